@@ -1,0 +1,137 @@
+// One host frame: the sim, strand, flow, comb, light and composite passes.
+#include <algorithm>
+#include <cmath>
+
+#include "effect/silkrun.h"
+
+namespace {
+
+constexpr int kSimColumns = 32;
+constexpr int kSimRows = 1024;
+constexpr float kOff = 0.001f;  // an optional stage counts as off at or below this
+
+}  // namespace
+
+FrameValues Silkrun::BeginFrameValues(const fx::FrameContext& f) {
+    FrameValues v{};
+    const int width = static_cast<int>(f.width);
+    const int height = static_cast<int>(f.height);
+    v.aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    v.style = ResolveStyle(Value(p_.style), Value(p_.morphSpeed), f.dt, clocks_.morph);
+    v.kick = clocks_.AdvanceFrame(f.dt, Value(p_.flowSpeed), f.newBeat, Value(p_.beatKick));
+
+    v.strandCount = static_cast<int>(std::round(1024.0f * v.style.density * Value(p_.strands)));
+    v.combAmount = v.style.comb * Value(p_.combPicture);
+    v.turbulence = v.style.turb * Value(p_.turbulence);
+    v.noiseScale = v.style.scale * 1.25f;
+    v.clumpSize = 14.0f * Value(p_.clumping) + 2.0f;
+    v.clumpVar = (1.0f - 0.85f * Value(p_.clumping)) * 6.0f;
+
+    // Direction 0: gravity points down the picture and the wind blows right.
+    const float theta = 3.1415927f * Value(p_.direction) / 180.0f;
+    v.down[0] = std::sin(theta);
+    v.down[1] = -std::cos(theta);
+    v.windDir[0] = std::cos(theta);
+    v.windDir[1] = std::sin(theta);
+
+    v.quality = QualityIndex(Value(p_.quality));
+    v.strandSize = StrandSize(width, height, v.quality);
+    v.flowHeight = FlowHeight(v.aspect);
+    v.combSize = CombSize(width, height, v.quality);
+    return v;
+}
+
+void Silkrun::RenderFrame(const fx::FrameContext& f) {
+    FrameValues v = BeginFrameValues(f);
+    const float mix = Value(p_.mix);
+    const GLsizei instances = std::clamp(v.strandCount, 0, kSimRows);
+    const GLsizei simRows = std::clamp(v.strandCount, 1, kSimRows);
+
+    // A target that could not be built has framebuffer 0, which would be the
+    // host's default framebuffer: such a pass is skipped rather than drawn there.
+    simTarget_.Ensure(kSimColumns, kSimRows, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    if (simTarget_.fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, simTarget_.fbo);
+        glViewport(0, 0, kSimColumns, simRows);
+        drawContext_.BlendOff();
+        sim_.Use();
+        drawContext_.BindTexture(0, f.inputTexture);
+        SetSimUniforms(f, v);
+        drawContext_.DrawFullscreen();
+    }
+
+    strandTarget_.Ensure(v.strandSize.width, v.strandSize.height, GL_RGBA8, GL_LINEAR,
+                         GL_CLAMP_TO_EDGE);
+    if (Value(p_.strandOpacity) > kOff && mix > kOff && instances > 0 && strandTarget_.fbo &&
+        simTarget_.fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, strandTarget_.fbo);
+        glViewport(0, 0, strandTarget_.color.width, strandTarget_.color.height);
+        const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        glClearBufferfv(GL_COLOR, 0, transparent);
+        drawContext_.BlendPremultiplied();
+        strand_.Use();
+        drawContext_.BindTexture(0, f.inputTexture);
+        drawContext_.BindTexture(1, simTarget_.color.id);
+        SetStrandUniforms(f, v);
+        glBindVertexArray(drawContext_.vao);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 2 * kSimColumns, instances);
+        drawContext_.BlendOff();
+        glActiveTexture(GL_TEXTURE0 + 1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        // The composite reads coarse levels of the strands for its glow.
+        glActiveTexture(GL_TEXTURE0 + 2);
+        glBindTexture(GL_TEXTURE_2D, strandTarget_.color.id);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        v.strandsDrawn = true;
+    }
+
+    const bool combing = v.combAmount > kOff && mix > kOff;
+    if (combing) {
+        flowTarget_.Ensure(256, v.flowHeight, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
+        combTarget_.Ensure(v.combSize.width, v.combSize.height, GL_RGBA8, GL_LINEAR,
+                           GL_CLAMP_TO_EDGE);
+        if (flowTarget_.fbo && combTarget_.fbo) {
+            drawContext_.BindTarget(flowTarget_);
+            flow_.Use();
+            SetFlowUniforms(v);
+            drawContext_.DrawFullscreen();
+
+            drawContext_.BindTarget(combTarget_);
+            comb_.Use();
+            drawContext_.BindTexture(0, f.inputTexture);
+            drawContext_.BindTexture(1, flowTarget_.color.id);
+            drawContext_.BindTexture(2, noise_.id);
+            SetCombUniforms(f, v);
+            drawContext_.DrawFullscreen();
+            glActiveTexture(GL_TEXTURE0 + 2);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+    }
+
+    clocks_.AdvanceCaustic(f.dt, Value(p_.causticSpeed));
+    const Size2 light = LightSize(static_cast<int>(f.width), static_cast<int>(f.height), v.quality);
+    lightTarget_.Ensure(light.width, light.height, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    if (lightTarget_.fbo) {
+        drawContext_.BindTarget(lightTarget_);
+        light_.Use();
+        SetLightUniforms(v);
+        drawContext_.DrawFullscreen();
+    }
+
+    drawContext_.BindOutput(static_cast<GLint>(f.width), static_cast<GLint>(f.height));
+    drawContext_.BlendOff();
+    composite_.Use();
+    drawContext_.BindTexture(0, f.inputTexture);
+    drawContext_.BindTexture(1, strandTarget_.color.id);
+    drawContext_.BindTexture(3, lightTarget_.color.id);
+    SetCompositeUniforms(f, v);
+    drawContext_.BindTexture(2, combTarget_.color.id);
+    composite_.SetInt("uComb", 2);
+    composite_.SetFloat("uCombMix", v.combAmount > kOff && combTarget_.fbo ? v.combAmount : 0.0f);
+    drawContext_.DrawFullscreen();
+    glActiveTexture(GL_TEXTURE0 + 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Working sizes of the render targets for an output size and "Quality".
+
+struct Size2 {
+    int width;
+    int height;
+};
+
+// The "Quality" option as an index: 0 Auto, 1 Low, 2 Medium, 3 High, 4 Full Size.
+int QualityIndex(float qualityValue);
+
+// The strand texture: the output scaled to the quality's long-side limit, at least 16.
+// unclamped receives the rounded size before the 16-texel floor.
+Size2 StrandSize(int width, int height, int quality, Size2* unclamped = nullptr);
+
+// The comb texture: half the strand size below "High", the strand size above.
+Size2 CombSize(int width, int height, int quality);
+
+// The light texture: the output within the quality's pixel budget.
+Size2 LightSize(int width, int height, int quality);
+
+// Height of the flow texture (always 256 wide), keeping its texels about square.
+int FlowHeight(float aspect);

@@ -1,0 +1,137 @@
+#include "gl/shader_program.h"
+
+#include <cstdio>
+
+#include "shaders/common.glsl.h"
+#include "shaders/fullscreen_vertex.glsl.h"
+#include "shaders/snoise.glsl.h"
+
+namespace fx {
+namespace {
+
+constexpr std::string_view kCommonMarker = "//#include common";
+constexpr std::string_view kSnoiseMarker = "//#include snoise";
+
+void ReplaceFirst(std::string& text, std::string_view marker, const char* library) {
+    const std::size_t at = text.find(marker);
+    if (at != std::string::npos) text.replace(at, marker.size(), library);
+}
+
+constexpr GLsizei kInfoLogBuffer = 4096;
+
+void AppendShaderLog(GLuint shader, std::string& log) {
+    char buffer[kInfoLogBuffer] = {};
+    glGetShaderInfoLog(shader, kInfoLogBuffer - 1, nullptr, buffer);
+    log += buffer;
+}
+
+void AppendProgramLog(GLuint program, std::string& log) {
+    char buffer[kInfoLogBuffer] = {};
+    glGetProgramInfoLog(program, kInfoLogBuffer - 1, nullptr, buffer);
+    log += buffer;
+}
+
+const char* NameOrUnknown(const char* name) { return name ? name : "?"; }
+
+}  // namespace
+
+std::string ExpandIncludes(std::string_view source) {
+    std::string text(source);
+    ReplaceFirst(text, kCommonMarker, kCommonGLSL);
+    ReplaceFirst(text, kSnoiseMarker, kSnoiseGLSL);
+    return text;
+}
+
+GLuint CompileShader(GLenum type, const char* source, std::string& log) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    AppendShaderLog(shader, log);
+    glDeleteShader(shader);
+    return 0;
+}
+
+bool ShaderProgram::Build(const char* fragmentText, const char* name, const char* vertexText) {
+    Release();
+    log_.clear();
+    const std::string vertex = ExpandIncludes(vertexText ? vertexText : kFullscreenVertexGLSL);
+    const std::string fragment = ExpandIncludes(fragmentText ? fragmentText : "");
+
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex.c_str(), log_);
+    if (!vs) {
+        std::fprintf(stderr, "[QimFX] shader %s failed:\n%s\n", NameOrUnknown(name), log_.c_str());
+        return false;
+    }
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment.c_str(), log_);
+    if (!fs) {
+        glDeleteShader(vs);
+        std::fprintf(stderr, "[QimFX] shader %s failed:\n%s\n", NameOrUnknown(name), log_.c_str());
+        return false;
+    }
+
+    id_ = glCreateProgram();
+    glAttachShader(id_, vs);
+    glAttachShader(id_, fs);
+    glBindFragDataLocation(id_, 0, "fragColor");
+    glLinkProgram(id_);
+    glDetachShader(id_, vs);
+    glDetachShader(id_, fs);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+
+    GLint linked = 0;
+    glGetProgramiv(id_, GL_LINK_STATUS, &linked);
+    if (linked) return true;
+    AppendProgramLog(id_, log_);
+    std::fprintf(stderr, "[QimFX] link %s failed:\n%s\n", NameOrUnknown(name), log_.c_str());
+    glDeleteProgram(id_);
+    id_ = 0;
+    return false;
+}
+
+void ShaderProgram::Release() {
+    if (id_) glDeleteProgram(id_);
+    id_ = 0;
+    uniforms_.clear();
+}
+
+void ShaderProgram::Use() const { glUseProgram(id_); }
+
+GLint ShaderProgram::UniformLocation(std::string_view name) {
+    const auto found = uniforms_.find(name);
+    if (found != uniforms_.end()) return found->second;
+    std::string key(name);
+    const GLint location = id_ ? glGetUniformLocation(id_, key.c_str()) : -1;
+    uniforms_.emplace(std::move(key), location);
+    return location;
+}
+
+void ShaderProgram::SetInt(std::string_view name, int v) {
+    const GLint at = UniformLocation(name);
+    if (at >= 0) glUniform1i(at, v);
+}
+
+void ShaderProgram::SetFloat(std::string_view name, float v) {
+    const GLint at = UniformLocation(name);
+    if (at >= 0) glUniform1f(at, v);
+}
+
+void ShaderProgram::SetVec2(std::string_view name, float x, float y) {
+    const GLint at = UniformLocation(name);
+    if (at >= 0) glUniform2f(at, x, y);
+}
+
+void ShaderProgram::SetVec3(std::string_view name, float x, float y, float z) {
+    const GLint at = UniformLocation(name);
+    if (at >= 0) glUniform3f(at, x, y, z);
+}
+
+void ShaderProgram::SetVec4(std::string_view name, float x, float y, float z, float w) {
+    const GLint at = UniformLocation(name);
+    if (at >= 0) glUniform4f(at, x, y, z, w);
+}
+
+}  // namespace fx

@@ -1,0 +1,47 @@
+#pragma once
+// A linked GLSL program built from text, with a cached uniform lookup and
+// setters that skip uniforms the program does not have.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "gl/gl_api.h"
+
+namespace fx {
+
+// Pastes the shared libraries in place of the first "//#include common" and the
+// first "//#include snoise" markers.
+std::string ExpandIncludes(std::string_view source);
+
+// Compiles one stage; 0 on failure, with the stage's info log appended to log.
+GLuint CompileShader(GLenum type, const char* source, std::string& log);
+
+class ShaderProgram {
+public:
+    // Builds and links; a null vertex text selects the shared fullscreen stage.
+    bool Build(const char* fragmentText, const char* name, const char* vertexText = nullptr);
+    // Deletes the program and forgets the cached locations; the log stays.
+    void Release();
+    // Binds the program, or program 0 when it is empty.
+    void Use() const;
+    // Location of a uniform, -1 when absent; asks GL once per name.
+    GLint UniformLocation(std::string_view name);
+
+    void SetInt(std::string_view name, int v);
+    void SetFloat(std::string_view name, float v);
+    void SetVec2(std::string_view name, float x, float y);
+    void SetVec3(std::string_view name, float x, float y, float z);
+    void SetVec4(std::string_view name, float x, float y, float z, float w);
+
+    GLuint id() const { return id_; }
+    const std::string& log() const { return log_; }
+
+private:
+    GLuint id_ = 0;
+    // std::less<> allows lookups by string_view without building a std::string.
+    std::map<std::string, GLint, std::less<>> uniforms_;
+    std::string log_;
+};
+
+}  // namespace fx
