@@ -1,0 +1,50 @@
+#include "support/gl_test_environment.h"
+
+#include <EGL/egl.h>
+
+#include <string>
+
+#include "gl/gl_loader.h"
+#include "host/egl_context.h"
+
+namespace testgl {
+namespace {
+
+hostgl::Api g_api;
+bool g_ready = false;
+std::string g_error = "the GL test environment was not installed";
+
+void* LookupGL(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!context_.Create(&g_error)) return;
+        if (!hostgl::Load(g_api, LookupGL)) {
+            g_error = "the host GL calls are incomplete";
+            return;
+        }
+        if (!fx::EnsureGLFunctions()) {
+            g_error = "the plug-in's GL entry points could not be loaded";
+            return;
+        }
+        g_ready = true;
+        std::printf("GL renderer: %s\n", context_.Renderer().c_str());
+    }
+    void TearDown() override { context_.Destroy(); }
+
+private:
+    EglContext context_;
+};
+
+}  // namespace
+
+hostgl::Api& gl() { return g_api; }
+
+void GLTest::SetUp() {
+    ASSERT_TRUE(g_ready) << g_error;
+}
+
+void InstallEnvironment() { ::testing::AddGlobalTestEnvironment(new Environment); }
+
+}  // namespace testgl
