@@ -1,34 +1,74 @@
 // fxhost: a headless reference host for FFGL 2.x effects.
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <iostream>
 #include <string>
 
 #include "host/info_command.h"
 #include "host/plugin_library.h"
+#include "host/render_command.h"
 
 #ifndef FXHOST_DEFAULT_PLUGIN
 #define FXHOST_DEFAULT_PLUGIN "Qimlab_Silkrun.so"
 #endif
 
 int main(int argc, char** argv) {
+    // A video encoder that quits early must not kill the host mid-write.
+    std::signal(SIGPIPE, SIG_IGN);
+
     CLI::App app{"fxhost: a headless reference host for FFGL 2.x effect plug-ins"};
     app.require_subcommand(1);
 
-    std::string library = FXHOST_DEFAULT_PLUGIN;
+    std::string infoLibrary = FXHOST_DEFAULT_PLUGIN;
     bool markdown = false;
     CLI::App* info = app.add_subcommand("info", "Print the plug-in's information and parameters");
-    info->add_option("library", library, "FFGL effect library")->capture_default_str();
+    info->add_option("library", infoLibrary, "FFGL effect library")->capture_default_str();
     info->add_flag("--markdown", markdown, "Print the parameter table as Markdown");
+
+    RenderOptions r;
+    r.library = FXHOST_DEFAULT_PLUGIN;
+    std::string size = "1280x720";
+    CLI::App* render = app.add_subcommand("render", "Render frames through the effect");
+    render->add_option("library", r.library, "FFGL effect library")->capture_default_str();
+    render->add_option("-i,--input", r.input,
+                       "PNG, PNG sequence (name%04d.png) or video; default: the built-in performer");
+    render->add_option("-o,--output", r.output,
+                       "out.png (last frame), out%04d.png (sequence) or out.mp4");
+    render->add_option("--contact-sheet", r.contactSheet, "PNG grid of frames from the run");
+    render->add_option("--background", r.background,
+                       "colour (#rrggbb or r,g,b) or PNG behind formats without alpha")
+        ->capture_default_str();
+    render->add_option("--size", size, "output size WxH (the host viewport)")->capture_default_str();
+    auto* framesOption = render->add_option("--frames", r.frames, "number of frames");
+    render->add_option("--seconds", r.seconds, "length in seconds")
+        ->capture_default_str()
+        ->excludes(framesOption);
+    render->add_option("--fps", r.fps, "frames per second (also the fixed frame step)")
+        ->capture_default_str();
+    render->add_option("--set", r.settings, "NAME=VALUE, repeatable (option names, #rrggbb colours)");
+    render->add_option("--preset", r.preset, "JSON file of name: value settings");
+    render->add_option("--bpm", r.bpm, "send this tempo and a running bar phase");
+    render->add_option("--seed", r.seed, "varies the built-in performer's motion");
+    render->add_flag("-q,--quiet", r.quiet, "no progress bar or messages");
+    render->add_flag("--progress", r.progress, "show the progress bar even when not on a terminal");
 
     CLI11_PARSE(app, argc, argv);
 
+    if (*render) {
+        if (std::sscanf(size.c_str(), "%dx%d", &r.width, &r.height) != 2) {
+            std::cerr << "fxhost: --size must be WxH, like 1280x720\n";
+            return 1;
+        }
+        return RunRender(r);
+    }
+
     PluginLibrary plugin;
     std::string error;
-    if (!plugin.Load(library, &error)) {
+    if (!plugin.Load(infoLibrary, &error)) {
         std::cerr << "fxhost: " << error << "\n";
         return 2;
     }
-    if (*info) PrintPluginInfo(plugin, markdown, std::cout);
+    PrintPluginInfo(plugin, markdown, std::cout);
     return 0;
 }

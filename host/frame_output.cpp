@@ -1,0 +1,187 @@
+#include "host/frame_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "host/atomic_file.h"
+#include "host/frame_input.h"
+#include "host/png_io.h"
+#include "host/subprocess.h"
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    if (text.size() < suffix.size()) return false;
+    std::string tail = text.substr(text.size() - suffix.size());
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == suffix;
+}
+
+Image Flatten(const Image& frame, const Background& background) {
+    const bool useImage = !background.image.rgba.empty();
+    if (useImage && (background.image.width != frame.width || background.image.height != frame.height))
+        return OverBackground(frame, nullptr, background.rgb);
+    return OverBackground(frame, useImage ? &background.image : nullptr, background.rgb);
+}
+
+class PngSequenceOutput : public FrameOutput {
+public:
+    explicit PngSequenceOutput(std::string pattern) : pattern_(std::move(pattern)) {}
+    bool Write(const Image& frame, int index, std::string* error) override {
+        return WritePng(SequenceName(pattern_, index), frame, true, error);
+    }
+    bool Finish(std::string*) override { return true; }
+
+private:
+    std::string pattern_;
+};
+
+class LastPngOutput : public FrameOutput {
+public:
+    explicit LastPngOutput(std::string path) : path_(std::move(path)) {}
+    bool Write(const Image& frame, int, std::string*) override {
+        last_ = frame;
+        return true;
+    }
+    bool Finish(std::string* error) override {
+        if (last_.rgba.empty()) {
+            if (error) *error = "no frame was rendered";
+            return false;
+        }
+        return WritePng(path_, last_, true, error);
+    }
+
+private:
+    std::string path_;
+    Image last_;
+};
+
+class Mp4Output : public FrameOutput {
+public:
+    Mp4Output(const std::string& path, const Background& background)
+        : file_(path), background_(background) {}
+    bool Start(int width, int height, double fps, std::string* error) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%g", fps);
+        // ffmpeg writes the temporary name; the container is named explicitly
+        // because that name has no .mp4 extension.
+        return ffmpeg_.Start({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo",
+                              "-pix_fmt", "rgba", "-s",
+                              std::to_string(width) + "x" + std::to_string(height), "-r", rate,
+                              "-i", "-", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18",
+                              "-movflags", "+faststart", "-f", "mp4",
+                              "file:" + file_.temporaryPath()},
+                             Subprocess::Direction::kWriteToChild, true, error);
+    }
+    bool Write(const Image& frame, int, std::string* error) override {
+        const Image flat = Flatten(frame, background_);
+        if (std::fwrite(flat.rgba.data(), 1, flat.rgba.size(), ffmpeg_.stream()) !=
+            flat.rgba.size()) {
+            if (error) *error = "ffmpeg stopped taking frames";
+            return false;
+        }
+        return true;
+    }
+    bool Finish(std::string* error) override {
+        if (ffmpeg_.Finish() != 0) {
+            if (error) *error = "ffmpeg failed to encode the video";
+            return false;
+        }
+        return file_.Commit(error);
+    }
+
+private:
+    AtomicFile file_;
+    Background background_;
+    Subprocess ffmpeg_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameOutput> OpenFrameOutput(const std::string& path, int width, int height,
+                                             double fps, const Background& background,
+                                             std::string* error) {
+    if (EndsWith(path, ".png")) {
+        if (IsSequencePattern(path)) return std::make_unique<PngSequenceOutput>(path);
+        return std::make_unique<LastPngOutput>(path);
+    }
+    if (EndsWith(path, ".mp4")) {
+        if (!ProgramExists("ffmpeg")) {
+            if (error) *error = "writing " + path + " needs the ffmpeg program, which is not on PATH";
+            return nullptr;
+        }
+        auto video = std::make_unique<Mp4Output>(path, background);
+        if (!video->Start(width, height, fps, error)) return nullptr;
+        return video;
+    }
+    if (error) *error = "cannot tell the output format of " + path + " (use .png or .mp4)";
+    return nullptr;
+}
+
+ContactSheet::ContactSheet(std::string path, int frameWidth, int frameHeight, int totalFrames,
+                           const Background& background)
+    : path_(std::move(path)), totalFrames_(std::max(totalFrames, 1)), background_(background) {
+    cells_ = std::min(totalFrames_, 12);
+    columns_ = std::min(cells_, 4);
+    rows_ = (cells_ + columns_ - 1) / columns_;
+    const double scale = std::min(1.0, 480.0 / std::max(frameWidth, 1));
+    cellWidth_ = std::max(1, static_cast<int>(std::lround(frameWidth * scale)));
+    cellHeight_ = std::max(1, static_cast<int>(std::lround(frameHeight * scale)));
+    sheet_.Resize(columns_ * cellWidth_, rows_ * cellHeight_);
+    for (std::size_t i = 0; i < sheet_.rgba.size(); i += 4) {
+        sheet_.rgba[i] = background_.rgb[0];
+        sheet_.rgba[i + 1] = background_.rgb[1];
+        sheet_.rgba[i + 2] = background_.rgb[2];
+        sheet_.rgba[i + 3] = 255;
+    }
+}
+
+bool ContactSheet::Wants(int index) const {
+    for (int c = 0; c < cells_; ++c)
+        if ((cells_ == 1 ? totalFrames_ - 1 : c * (totalFrames_ - 1) / (cells_ - 1)) == index)
+            return true;
+    return false;
+}
+
+void ContactSheet::Add(const Image& frame, int index) {
+    int cell = -1;
+    for (int c = 0; c < cells_; ++c)
+        if ((cells_ == 1 ? totalFrames_ - 1 : c * (totalFrames_ - 1) / (cells_ - 1)) == index)
+            cell = c;
+    if (cell < 0) return;
+    const Image flat = ResizeNearest(Flatten(frame, background_), cellWidth_, cellHeight_);
+    const int ox = (cell % columns_) * cellWidth_;
+    const int oy = (cell / columns_) * cellHeight_;
+    for (int y = 0; y < cellHeight_; ++y)
+        for (int x = 0; x < cellWidth_; ++x) {
+            const std::uint8_t* s = flat.Pixel(x, y);
+            std::uint8_t* d = sheet_.Pixel(ox + x, oy + y);
+            for (int k = 0; k < 4; ++k) d[k] = s[k];
+        }
+}
+
+bool ContactSheet::Finish(std::string* error) { return WritePng(path_, sheet_, false, error); }
+
+bool ParseBackground(const std::string& text, int width, int height, Background& background,
+                     std::string* error) {
+    unsigned r = 0, g = 0, b = 0;
+    char extra = 0;
+    if (text.size() == 7 && text[0] == '#' &&
+        std::sscanf(text.c_str() + 1, "%2x%2x%2x%c", &r, &g, &b, &extra) == 3) {
+    } else if (std::sscanf(text.c_str(), "%u,%u,%u%c", &r, &g, &b, &extra) == 3 && r < 256 &&
+               g < 256 && b < 256) {
+    } else {
+        Image image;
+        if (!ReadPng(text, image, error)) {
+            if (error) *error = "background \"" + text + "\" is neither a colour (#rrggbb) nor a readable PNG";
+            return false;
+        }
+        background.image = ResizeNearest(image, width, height);
+        return true;
+    }
+    background.rgb[0] = static_cast<std::uint8_t>(r);
+    background.rgb[1] = static_cast<std::uint8_t>(g);
+    background.rgb[2] = static_cast<std::uint8_t>(b);
+    return true;
+}

@@ -1,0 +1,107 @@
+#include "host/render_command.h"
+
+#include <EGL/egl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <iostream>
+
+#include "host/effect_session.h"
+#include "host/egl_context.h"
+#include "host/frame_input.h"
+#include "host/frame_output.h"
+#include "host/param_settings.h"
+#include "host/plugin_library.h"
+#include "host/progress_bar.h"
+
+namespace {
+
+void* LookupGL(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+int Fail(const std::string& message) {
+    std::cerr << "fxhost: " << message << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int RunRender(const RenderOptions& o) {
+    if (o.width <= 0 || o.height <= 0) return Fail("--size must be positive");
+    if (!(o.fps > 0.0)) return Fail("--fps must be positive");
+    const int frames = o.frames > 0 ? o.frames
+                                    : std::max(1, static_cast<int>(std::lround(o.seconds * o.fps)));
+    if (o.output.empty() && o.contactSheet.empty())
+        return Fail("nothing to write: give --output and/or --contact-sheet");
+
+    PluginLibrary plugin;
+    std::string error;
+    if (!plugin.Load(o.library, &error)) return Fail(error);
+    const std::vector<HostParam> params = plugin.QueryParams();
+
+    std::vector<std::string> assignments;
+    if (!o.preset.empty() && !ReadPresetFile(o.preset, assignments, &error)) return Fail(error);
+    assignments.insert(assignments.end(), o.settings.begin(), o.settings.end());
+    SettingResult resolved;
+    for (const std::string& a : assignments)
+        if (!ResolveSetting(params, a, resolved, &error)) return Fail(error);
+    for (const std::string& warning : resolved.warnings) std::cerr << "fxhost: warning: " << warning << "\n";
+
+    Background background;
+    if (!ParseBackground(o.background, o.width, o.height, background, &error)) return Fail(error);
+
+    std::unique_ptr<FrameInput> input = OpenFrameInput(o.input, o.width, o.height, o.fps, &error);
+    if (!input) return Fail(error);
+
+    // A fixed step makes renders repeatable: the same settings give the same frames.
+    char step[64];
+    std::snprintf(step, sizeof step, "%.17g", 1.0 / o.fps);
+    setenv("FXQIM_FIXED_DT", step, 1);
+
+    EglContext context;
+    if (!context.Create(&error)) return Fail("no OpenGL 4.1 context: " + error);
+    hostgl::Api gl;
+    if (!hostgl::Load(gl, LookupGL)) return Fail("the OpenGL context lacks functions the host needs");
+
+    std::unique_ptr<FrameOutput> output;
+    if (!o.output.empty()) {
+        output = OpenFrameOutput(o.output, o.width, o.height, o.fps, background, &error);
+        if (!output) return Fail(error);
+    }
+    std::unique_ptr<ContactSheet> sheet;
+    if (!o.contactSheet.empty())
+        sheet = std::make_unique<ContactSheet>(o.contactSheet, o.width, o.height, frames, background);
+
+    EffectSession session(plugin, gl);
+    if (!session.Start(o.width, o.height, &error)) return Fail(error);
+
+    ProgressBar progress(frames, !o.quiet && (o.progress || isatty(STDERR_FILENO)));
+    Image in, out;
+    for (int i = 0; i < frames; ++i) {
+        const double t = i / o.fps;
+        FrameTiming timing{t, o.bpm > 0.0, static_cast<float>(o.bpm), 0.0f};
+        if (timing.sendBeat) {
+            // A VJ host's bar phase: four beats to the bar, advancing with time.
+            const double bars = t * o.bpm / 60.0 / 4.0;
+            timing.barPhase = static_cast<float>(bars - std::floor(bars));
+        }
+        // The seed moves the built-in performer to another point of its sway.
+        if (!input->Next(t + 10.0 * o.seed, in, &error)) return Fail(error);
+        if (!session.Render(in, timing, resolved.settings, out, &error)) return Fail(error);
+        if (output && !output->Write(out, i, &error)) return Fail(error);
+        if (sheet && sheet->Wants(i)) sheet->Add(out, i);
+        progress.Update(i + 1);
+    }
+    progress.Finish();
+    session.Stop();
+
+    if (output && !output->Finish(&error)) return Fail(error);
+    if (sheet && !sheet->Finish(&error)) return Fail(error);
+    if (!o.quiet) {
+        if (!o.output.empty()) std::cerr << "fxhost: wrote " << o.output << "\n";
+        if (!o.contactSheet.empty()) std::cerr << "fxhost: wrote " << o.contactSheet << "\n";
+    }
+    return 0;
+}

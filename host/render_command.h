@@ -1,0 +1,26 @@
+#pragma once
+// `fxhost render`: renders frames through an effect.
+#include <string>
+#include <vector>
+
+struct RenderOptions {
+    std::string library;
+    std::string input;        // empty: the built-in performer
+    std::string output;       // .png, %04d.png sequence or .mp4; may be empty
+    std::string contactSheet;
+    std::string background = "#18181c";
+    int width = 1280;
+    int height = 720;
+    int frames = 0;           // 0: from seconds
+    double seconds = 3.0;
+    double fps = 30.0;
+    double bpm = 0.0;         // 0: no beat sent
+    std::vector<std::string> settings;  // NAME=VALUE
+    std::string preset;
+    unsigned seed = 0;
+    bool quiet = false;
+    bool progress = false;    // force the progress bar even when stderr is no terminal
+};
+
+// Returns the process exit code; messages go to standard error.
+int RunRender(const RenderOptions& options);

@@ -1,0 +1,150 @@
+// Every GLSL text the plug-in carries, with the libraries pasted in, checked by
+// the Khronos reference compiler: drivers differ in what they let through, and
+// the hosts' drivers are not the one the GL tests run on.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gl/shader_program.h"
+#include "shaders/comb.glsl.h"
+#include "shaders/composite.glsl.h"
+#include "shaders/flow.glsl.h"
+#include "shaders/fullscreen_vertex.glsl.h"
+#include "shaders/light.glsl.h"
+#include "shaders/sim.glsl.h"
+#include "shaders/strand.glsl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+RunResult RunCommand(const std::string& command) {
+    RunResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 512> chunk{};
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        result.output.append(chunk.data(), got);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A scratch folder of stage files, removed with the fixture.
+class ReferenceCompiler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/silkrun_glslXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // The extension tells the compiler the stage.
+    std::string WriteStage(const std::string& name, const char* text, bool vertex) {
+        const fs::path path = dir_ / (name + (vertex ? ".vert" : ".frag"));
+        std::ofstream(path) << fx::ExpandIncludes(text);
+        return path.string();
+    }
+
+    fs::path dir_;
+};
+
+struct StageText {
+    const char* name;
+    const char* text;
+    bool vertex;
+};
+
+class ReferenceCompilerStage : public ReferenceCompiler,
+                               public ::testing::WithParamInterface<StageText> {};
+
+TEST_P(ReferenceCompilerStage, CompilesAsGLSL410) {
+    const StageText& stage = GetParam();
+    const std::string file = WriteStage(stage.name, stage.text, stage.vertex);
+    const RunResult run = RunCommand("glslangValidator '" + file + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::printf("OUT[%s]\n", run.output.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryText, ReferenceCompilerStage,
+    ::testing::Values(StageText{"fullscreen_vertex", fx::kFullscreenVertexGLSL, true},
+                      StageText{"sim", silkrun::kSimFragmentGLSL, false},
+                      StageText{"strand_vertex", silkrun::kStrandVertexGLSL, true},
+                      StageText{"strand", silkrun::kStrandFragmentGLSL, false},
+                      StageText{"flow", silkrun::kFlowFragmentGLSL, false},
+                      StageText{"comb", silkrun::kCombFragmentGLSL, false},
+                      StageText{"light", silkrun::kLightFragmentGLSL, false},
+                      StageText{"comp", silkrun::kCompositeFragmentGLSL, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Linking catches what a single stage cannot: varyings that do not match
+// between the stages in name, type or interpolation.
+struct ProgramTexts {
+    const char* name;
+    const char* vertex;
+    const char* fragment;
+};
+
+class ReferenceCompilerProgram : public ReferenceCompiler,
+                                 public ::testing::WithParamInterface<ProgramTexts> {};
+
+TEST_P(ReferenceCompilerProgram, LinksItsStages) {
+    const ProgramTexts& program = GetParam();
+    const std::string vertex = WriteStage(std::string(program.name) + "_v", program.vertex, true);
+    const std::string fragment =
+        WriteStage(std::string(program.name) + "_f", program.fragment, false);
+    const RunResult run = RunCommand("glslangValidator -l '" + vertex + "' '" + fragment + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryProgram, ReferenceCompilerProgram,
+    ::testing::Values(
+        ProgramTexts{"strand", silkrun::kStrandVertexGLSL, silkrun::kStrandFragmentGLSL},
+        ProgramTexts{"sim", fx::kFullscreenVertexGLSL, silkrun::kSimFragmentGLSL},
+        ProgramTexts{"flow", fx::kFullscreenVertexGLSL, silkrun::kFlowFragmentGLSL},
+        ProgramTexts{"comb", fx::kFullscreenVertexGLSL, silkrun::kCombFragmentGLSL},
+        ProgramTexts{"light", fx::kFullscreenVertexGLSL, silkrun::kLightFragmentGLSL},
+        ProgramTexts{"comp", fx::kFullscreenVertexGLSL, silkrun::kCompositeFragmentGLSL}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The checks above are only worth something if a broken text does fail.
+TEST_F(ReferenceCompiler, RejectsABrokenStage) {
+    const std::string file = WriteStage(
+        "broken", "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = vec3(1.0); }\n",
+        false);
+    const RunResult run = RunCommand("glslangValidator '" + file + "'");
+    EXPECT_NE(run.exitCode, 0) << run.output;
+}
+
+TEST_F(ReferenceCompiler, RejectsAMismatchedVarying) {
+    const std::string vertex = WriteStage(
+        "mismatch_v", "#version 410 core\nout vec2 vUV;\nvoid main() { vUV = vec2(0.0); }\n", true);
+    const std::string fragment = WriteStage(
+        "mismatch_f",
+        "#version 410 core\nin vec3 vUV;\nout vec4 fragColor;\n"
+        "void main() { fragColor = vec4(vUV, 1.0); }\n",
+        false);
+    const RunResult run = RunCommand("glslangValidator -l '" + vertex + "' '" + fragment + "'");
+    EXPECT_NE(run.exitCode, 0) << run.output;
+}
+
+}  // namespace
