@@ -21,7 +21,7 @@ void DrawContext::BeginFrame(GLuint hostFbo) {
 void DrawContext::BindTexture(int unit, GLuint texture, GLenum target) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     glBindTexture(target, texture);
-    if (target == GL_TEXTURE_2D_ARRAY) arrayUnits |= (1u << unit);
+    if (target == GL_TEXTURE_2D_ARRAY && unit < 32) arrayUnits |= (1u << unit);
     if (highestUnit < unit) highestUnit = unit;
 }
 
@@ -61,7 +61,7 @@ void DrawContext::EndFrame() {
     for (GLint unit = highestUnit; unit >= 0; --unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         glBindTexture(GL_TEXTURE_2D, 0);
-        if (arrayUnits & (1u << unit)) glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        if (unit < 32 && (arrayUnits & (1u << unit))) glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     }
     arrayUnits = 0;
     glActiveTexture(GL_TEXTURE0);

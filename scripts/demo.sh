@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# Builds both plug-ins and fxhost, then shows what a host sees of the plug-in.
+# Builds everything (installing what is missing) and renders the demo: the
+# built-in performer at 1280x720 for four seconds at the default settings,
+# "Auto Morph" included, as a video and a contact sheet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-./build/host/fxhost info build/Qimlab_Silkrun.so
+mkdir -p out
+./build/host/fxhost render build/Qimlab_Silkrun.so \
+  --size 1280x720 --seconds 4 --fps 30 --set "Style=Auto Morph" \
+  --output out/demo.mp4 --contact-sheet out/demo-sheet.png
+./build/host/fxhost render build/Qimlab_Silkrun.so --quiet \
+  --size 1280x720 --frames 90 --fps 30 --set "Style=Auto Morph" \
+  --background "#18181c" --output out/demo-still.png
 echo
-echo "Linux plug-in:   $(pwd)/build/Qimlab_Silkrun.so"
+echo "Demo video:     $(pwd)/out/demo.mp4"
+echo "Contact sheet:  $(pwd)/out/demo-sheet.png"
+echo "Still (alpha):  $(pwd)/out/demo-still.png"
+echo "Linux plug-in:  $(pwd)/build/Qimlab_Silkrun.so"
 echo "Windows plug-in: $(pwd)/build/windows/Qimlab_Silkrun.dll"

@@ -80,7 +80,7 @@ TEST_P(ReferenceCompilerStage, CompilesAsGLSL410) {
     const std::string file = WriteStage(stage.name, stage.text, stage.vertex);
     const RunResult run = RunCommand("glslangValidator '" + file + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    std::printf("OUT[%s]\n", run.output.c_str());
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,6 +113,7 @@ TEST_P(ReferenceCompilerProgram, LinksItsStages) {
         WriteStage(std::string(program.name) + "_f", program.fragment, false);
     const RunResult run = RunCommand("glslangValidator -l '" + vertex + "' '" + fragment + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
