@@ -205,3 +205,27 @@ enum : FFUInt32 {
 
 enum : FFUInt32 { FF_INPUT_NOTINUSE = 0, FF_INPUT_INUSE = 1 };
 enum : FFUInt32 { FF_USAGE_STANDARD = 0, FF_USAGE_FFT = 1 };
+
+// The 64-bit layouts every host and plug-in must agree on.
+#if defined(__x86_64__) || defined(_M_X64) || defined(__aarch64__)
+#include <cstddef>
+static_assert(sizeof(FFMixed) == 8);
+static_assert(sizeof(PluginInfoStruct) == 32 && offsetof(PluginInfoStruct, PluginName) == 12 &&
+              offsetof(PluginInfoStruct, PluginType) == 28);
+static_assert(offsetof(PluginExtendedInfoStruct, Description) == 8 &&
+              offsetof(PluginExtendedInfoStruct, About) == 16 &&
+              offsetof(PluginExtendedInfoStruct, FreeFrameExtendedDataSize) == 24 &&
+              offsetof(PluginExtendedInfoStruct, FreeFrameExtendedDataBlock) == 32);
+static_assert(offsetof(SetParameterStruct, NewParameterValue) == 8);
+static_assert(offsetof(GetRangeStruct, range) == 4 && sizeof(GetRangeStruct) == 12);
+static_assert(offsetof(GetStringStruct, stringBuffer) == 8 &&
+              offsetof(StringBufferStruct, maxToWrite) == 8);
+static_assert(offsetof(GetThumbnailStruct, rgbaPixelBuffer) == 8);
+static_assert(sizeof(FFGLTextureStruct) == 20);
+static_assert(offsetof(ProcessOpenGLStruct, inputTextures) == 8 &&
+              offsetof(ProcessOpenGLStruct, HostFBO) == 16);
+static_assert(offsetof(SetParameterElementValueStruct, NewParameterValue) == 8);
+static_assert(offsetof(ParamEventStruct, eventFlags) == 8);
+static_assert(offsetof(GetParamEventsStruct, events) == 8);
+static_assert(offsetof(SetHostinfoStruct, version) == 8);
+#endif

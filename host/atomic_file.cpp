@@ -4,7 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#if defined(_WIN32)
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 AtomicFile::AtomicFile(std::string path)
     : path_(std::move(path)), temporary_(path_ + ".part" + std::to_string(getpid())) {}

@@ -1,9 +1,9 @@
 #include "host/frame_input.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <regex>
+#include <system_error>
 
 #include "host/performer.h"
 #include "host/png_io.h"
@@ -12,6 +12,9 @@
 namespace {
 
 bool Readable(const std::string& path) {
+    // fopen opens a folder too, and ffmpeg would then fail with a vaguer message.
+    std::error_code failure;
+    if (std::filesystem::is_directory(path, failure)) return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     std::fclose(f);

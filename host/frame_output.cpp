@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "host/atomic_file.h"
 #include "host/frame_input.h"
+#include "host/pam_io.h"
 #include "host/png_io.h"
 #include "host/subprocess.h"
 
@@ -25,21 +28,40 @@ Image Flatten(const Image& frame, const Background& background) {
     return OverBackground(frame, useImage ? &background.image : nullptr, background.rgb);
 }
 
-class PngSequenceOutput : public FrameOutput {
+// Writes one picture file, keeping alpha.
+using PictureWriter = bool (*)(const std::string& path, const Image& image, std::string* error);
+
+bool WritePngWithAlpha(const std::string& path, const Image& image, std::string* error) {
+    return WritePng(path, image, true, error);
+}
+
+// Frames arrive premultiplied, but PNG and PAM files hold straight alpha: written
+// as they come, every soft edge would come out darker in any other program.
+bool WriteStraight(PictureWriter writer, const std::string& path, const Image& frame,
+                   std::string* error) {
+    Image straight = frame;
+    Unpremultiply(straight);
+    return writer(path, straight, error);
+}
+
+class SequenceOutput : public FrameOutput {
 public:
-    explicit PngSequenceOutput(std::string pattern) : pattern_(std::move(pattern)) {}
+    SequenceOutput(std::string pattern, PictureWriter writer)
+        : pattern_(std::move(pattern)), writer_(writer) {}
     bool Write(const Image& frame, int index, std::string* error) override {
-        return WritePng(SequenceName(pattern_, index), frame, true, error);
+        return WriteStraight(writer_, SequenceName(pattern_, index), frame, error);
     }
     bool Finish(std::string*) override { return true; }
 
 private:
     std::string pattern_;
+    PictureWriter writer_;
 };
 
-class LastPngOutput : public FrameOutput {
+class LastFrameOutput : public FrameOutput {
 public:
-    explicit LastPngOutput(std::string path) : path_(std::move(path)) {}
+    LastFrameOutput(std::string path, PictureWriter writer)
+        : path_(std::move(path)), writer_(writer) {}
     bool Write(const Image& frame, int, std::string*) override {
         last_ = frame;
         return true;
@@ -49,11 +71,12 @@ public:
             if (error) *error = "no frame was rendered";
             return false;
         }
-        return WritePng(path_, last_, true, error);
+        return WriteStraight(writer_, path_, last_, error);
     }
 
 private:
     std::string path_;
+    PictureWriter writer_;
     Image last_;
 };
 
@@ -102,11 +125,20 @@ private:
 std::unique_ptr<FrameOutput> OpenFrameOutput(const std::string& path, int width, int height,
                                              double fps, const Background& background,
                                              std::string* error) {
-    if (EndsWith(path, ".png")) {
-        if (IsSequencePattern(path)) return std::make_unique<PngSequenceOutput>(path);
-        return std::make_unique<LastPngOutput>(path);
+    const bool png = EndsWith(path, ".png");
+    if (png || EndsWith(path, ".pam")) {
+        const PictureWriter writer = png ? WritePngWithAlpha : WritePam;
+        if (IsSequencePattern(path)) return std::make_unique<SequenceOutput>(path, writer);
+        return std::make_unique<LastFrameOutput>(path, writer);
     }
     if (EndsWith(path, ".mp4")) {
+        // 4:2:0 video halves the colour planes, so the encoder refuses odd sizes.
+        if (width % 2 != 0 || height % 2 != 0) {
+            if (error)
+                *error = "writing " + path + " needs an even width and height, not " +
+                         std::to_string(width) + "x" + std::to_string(height);
+            return nullptr;
+        }
         if (!ProgramExists("ffmpeg")) {
             if (error) *error = "writing " + path + " needs the ffmpeg program, which is not on PATH";
             return nullptr;
@@ -115,7 +147,7 @@ std::unique_ptr<FrameOutput> OpenFrameOutput(const std::string& path, int width,
         if (!video->Start(width, height, fps, error)) return nullptr;
         return video;
     }
-    if (error) *error = "cannot tell the output format of " + path + " (use .png or .mp4)";
+    if (error) *error = "cannot tell the output format of " + path + " (use .png, .pam or .mp4)";
     return nullptr;
 }
 
@@ -162,6 +194,14 @@ void ContactSheet::Add(const Image& frame, int index) {
 }
 
 bool ContactSheet::Finish(std::string* error) { return WritePng(path_, sheet_, false, error); }
+
+bool CheckOutputFolder(const std::string& path, std::string* error) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code failure;
+    if (folder.empty() || std::filesystem::is_directory(folder, failure)) return true;
+    if (error) *error = "cannot write " + path + ": the folder " + folder.string() + " does not exist";
+    return false;
+}
 
 bool ParseBackground(const std::string& text, int width, int height, Background& background,
                      std::string* error) {

@@ -42,6 +42,10 @@ private:
     Image sheet_;
 };
 
+// False with a message when the folder path would be written into does not
+// exist, so a run fails before it renders rather than after.
+bool CheckOutputFolder(const std::string& path, std::string* error);
+
 // Parses "#rrggbb", "r,g,b" (0-255) or a PNG path into a background.
 bool ParseBackground(const std::string& text, int width, int height, Background& background,
                      std::string* error);

@@ -3,31 +3,37 @@
 
 #include <csignal>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "host/info_command.h"
 #include "host/plugin_library.h"
 #include "host/render_command.h"
 
-#ifndef FXHOST_DEFAULT_PLUGIN
-#define FXHOST_DEFAULT_PLUGIN "Qimlab_Silkrun.so"
+// The project's own plug-in: by its build path on Linux, beside fxhost.exe on Windows.
+#if defined(FXHOST_DEFAULT_PLUGIN_PATH)
+#define FXHOST_DEFAULT_LIBRARY FXHOST_DEFAULT_PLUGIN_PATH
+#else
+#define FXHOST_DEFAULT_LIBRARY FXHOST_DEFAULT_PLUGIN
 #endif
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
     // A video encoder that quits early must not kill the host mid-write.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     CLI::App app{"fxhost: a headless reference host for FFGL 2.x effect plug-ins"};
     app.require_subcommand(1);
 
-    std::string infoLibrary = FXHOST_DEFAULT_PLUGIN;
+    std::string infoLibrary = FXHOST_DEFAULT_LIBRARY;
     bool markdown = false;
     CLI::App* info = app.add_subcommand("info", "Print the plug-in's information and parameters");
     info->add_option("library", infoLibrary, "FFGL effect library")->capture_default_str();
     info->add_flag("--markdown", markdown, "Print the parameter table as Markdown");
 
     RenderOptions r;
-    r.library = FXHOST_DEFAULT_PLUGIN;
+    r.library = FXHOST_DEFAULT_LIBRARY;
     std::string size = "1280x720";
     CLI::App* render = app.add_subcommand("render", "Render frames through the effect");
     render->add_option("library", r.library, "FFGL effect library")->capture_default_str();
@@ -40,7 +46,8 @@ int main(int argc, char** argv) {
                        "colour (#rrggbb or r,g,b) or PNG behind formats without alpha")
         ->capture_default_str();
     render->add_option("--size", size, "output size WxH (the host viewport)")->capture_default_str();
-    auto* framesOption = render->add_option("--frames", r.frames, "number of frames");
+    auto* framesOption =
+        render->add_option("--frames", r.frames, "number of frames")->check(CLI::Range(1, std::numeric_limits<int>::max()));
     render->add_option("--seconds", r.seconds, "length in seconds")
         ->capture_default_str()
         ->excludes(framesOption);
@@ -56,7 +63,8 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (*render) {
-        if (std::sscanf(size.c_str(), "%dx%d", &r.width, &r.height) != 2) {
+        char extra = 0;  // anything after WxH makes the size a typo, not a size
+        if (std::sscanf(size.c_str(), "%dx%d%c", &r.width, &r.height, &extra) != 2) {
             std::cerr << "fxhost: --size must be WxH, like 1280x720\n";
             return 1;
         }

@@ -5,6 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(_WIN32)
+#define HOSTGL_APIENTRY __stdcall
+#else
+#define HOSTGL_APIENTRY
+#endif
+
 namespace hostgl {
 
 using Enum = unsigned int;
@@ -73,7 +79,7 @@ using Bitfield = unsigned int;
     X(const unsigned char*, GetString, (Enum name))
 
 struct Api {
-#define HOSTGL_MEMBER(result, name, params) result(*name) params = nullptr;
+#define HOSTGL_MEMBER(result, name, params) result(HOSTGL_APIENTRY* name) params = nullptr;
     HOSTGL_ENTRIES(HOSTGL_MEMBER)
 #undef HOSTGL_MEMBER
 };

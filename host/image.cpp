@@ -8,6 +8,17 @@ void Premultiply(Image& image) {
     }
 }
 
+void Unpremultiply(Image& image) {
+    for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        const unsigned a = image.rgba[i + 3];
+        for (int c = 0; c < 3; ++c) {
+            // A colour above its alpha is not a valid premultiplied pixel; clamp it.
+            const unsigned v = a ? (image.rgba[i + c] * 255u + a / 2) / a : 0u;
+            image.rgba[i + c] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+        }
+    }
+}
+
 Image OverBackground(const Image& src, const Image* background, const std::uint8_t rgb[3]) {
     Image out;
     out.Resize(src.width, src.height);

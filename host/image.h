@@ -25,6 +25,8 @@ struct Image {
 
 // Straight alpha to premultiplied, in place.
 void Premultiply(Image& image);
+// Premultiplied to straight alpha, in place: what PNG and PAM files store.
+void Unpremultiply(Image& image);
 // A premultiplied picture laid over an opaque background (same size) or colour.
 Image OverBackground(const Image& premultiplied, const Image* background, const std::uint8_t rgb[3]);
 // Nearest-neighbour resize, for backgrounds and inputs of another size.

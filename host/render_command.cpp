@@ -1,7 +1,12 @@
 #include "host/render_command.h"
 
-#include <EGL/egl.h>
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define STDERR_FILENO 2
+#else
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +15,7 @@
 #include <iostream>
 
 #include "host/effect_session.h"
-#include "host/egl_context.h"
+#include "host/gl_context.h"
 #include "host/frame_input.h"
 #include "host/frame_output.h"
 #include "host/param_settings.h"
@@ -18,8 +23,6 @@
 #include "host/progress_bar.h"
 
 namespace {
-
-void* LookupGL(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 int Fail(const std::string& message) {
     std::cerr << "fxhost: " << message << "\n";
@@ -35,9 +38,11 @@ int RunRender(const RenderOptions& o) {
                                     : std::max(1, static_cast<int>(std::lround(o.seconds * o.fps)));
     if (o.output.empty() && o.contactSheet.empty())
         return Fail("nothing to write: give --output and/or --contact-sheet");
+    std::string error;
+    for (const std::string& path : {o.output, o.contactSheet})
+        if (!path.empty() && !CheckOutputFolder(path, &error)) return Fail(error);
 
     PluginLibrary plugin;
-    std::string error;
     if (!plugin.Load(o.library, &error)) return Fail(error);
     const std::vector<HostParam> params = plugin.QueryParams();
 
@@ -58,12 +63,16 @@ int RunRender(const RenderOptions& o) {
     // A fixed step makes renders repeatable: the same settings give the same frames.
     char step[64];
     std::snprintf(step, sizeof step, "%.17g", 1.0 / o.fps);
+#if defined(_WIN32)
+    _putenv_s("FXQIM_FIXED_DT", step);
+#else
     setenv("FXQIM_FIXED_DT", step, 1);
+#endif
 
-    EglContext context;
+    HostGLContext context;
     if (!context.Create(&error)) return Fail("no OpenGL 4.1 context: " + error);
     hostgl::Api gl;
-    if (!hostgl::Load(gl, LookupGL)) return Fail("the OpenGL context lacks functions the host needs");
+    if (!hostgl::Load(gl, HostGLContext::GetProc)) return Fail("the OpenGL context lacks functions the host needs");
 
     std::unique_ptr<FrameOutput> output;
     if (!o.output.empty()) {

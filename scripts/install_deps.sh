@@ -11,6 +11,7 @@ packages=(
   glslang-tools
   libcli11-dev nlohmann-json3-dev libpng-dev
   ffmpeg
+  wine wine64 xvfb xauth
 )
 
 missing=()

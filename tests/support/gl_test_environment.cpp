@@ -1,11 +1,9 @@
 #include "support/gl_test_environment.h"
 
-#include <EGL/egl.h>
-
 #include <string>
 
 #include "gl/gl_loader.h"
-#include "host/egl_context.h"
+#include "host/gl_context.h"
 
 namespace testgl {
 namespace {
@@ -14,13 +12,11 @@ hostgl::Api g_api;
 bool g_ready = false;
 std::string g_error = "the GL test environment was not installed";
 
-void* LookupGL(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
-
 class Environment : public ::testing::Environment {
 public:
     void SetUp() override {
         if (!context_.Create(&g_error)) return;
-        if (!hostgl::Load(g_api, LookupGL)) {
+        if (!hostgl::Load(g_api, HostGLContext::GetProc)) {
             g_error = "the host GL calls are incomplete";
             return;
         }
@@ -34,7 +30,7 @@ public:
     void TearDown() override { context_.Destroy(); }
 
 private:
-    EglContext context_;
+    HostGLContext context_;
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/egl_context.h"
+#include "host/gl_context.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -58,7 +58,7 @@ EGLContext CreateCoreContext(EGLDisplay display) {
 
 }  // namespace
 
-bool EglContext::Create(std::string* error) {
+bool HostGLContext::Create(std::string* error) {
     Destroy();
     for (EGLDisplay display : CandidateDisplays()) {
         if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) continue;
@@ -76,15 +76,15 @@ bool EglContext::Create(std::string* error) {
     return false;
 }
 
-bool EglContext::MakeCurrent() {
+bool HostGLContext::MakeCurrent() {
     return context_ && eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
 }
 
-void EglContext::ReleaseCurrent() {
+void HostGLContext::ReleaseCurrent() {
     if (display_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
-void EglContext::Destroy() {
+void HostGLContext::Destroy() {
     if (context_) {
         ReleaseCurrent();
         eglDestroyContext(display_, context_);
@@ -96,9 +96,13 @@ void EglContext::Destroy() {
     }
 }
 
-std::string EglContext::Renderer() const {
+void* HostGLContext::GetProc(const char* name) {
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+std::string HostGLContext::Renderer() const {
     using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(eglGetProcAddress("glGetString"));
+    auto getString = reinterpret_cast<GetString>(GetProc("glGetString"));
     const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
     return text ? reinterpret_cast<const char*>(text) : "";
 }

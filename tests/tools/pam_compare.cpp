@@ -1,0 +1,38 @@
+// Compares two PAM pictures channel by channel: prints the largest and mean
+// difference and fails when the largest exceeds the tolerance.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/pam_io.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: pam_compare A.pam B.pam TOLERANCE\n");
+        return 2;
+    }
+    Image a, b;
+    std::string error;
+    if (!ReadPam(argv[1], a, &error) || !ReadPam(argv[2], b, &error)) {
+        std::printf("FAIL: %s\n", error.c_str());
+        return 1;
+    }
+    if (a.width != b.width || a.height != b.height) {
+        std::printf("FAIL: %s is %dx%d, %s is %dx%d\n", argv[1], a.width, a.height, argv[2],
+                    b.width, b.height);
+        return 1;
+    }
+    int largest = 0;
+    double total = 0.0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        const int d = std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
+        largest = std::max(largest, d);
+        total += d;
+    }
+    const int tolerance = std::atoi(argv[3]);
+    std::printf("%s: %s vs %s: largest difference %d, mean %.4f\n",
+                largest <= tolerance ? "PASS" : "FAIL", argv[1], argv[2], largest,
+                total / static_cast<double>(a.rgba.size()));
+    return largest <= tolerance ? 0 : 1;
+}
