@@ -9,6 +9,7 @@
 #include "host/info_command.h"
 #include "host/plugin_library.h"
 #include "host/render_command.h"
+#include "host/validator.h"
 
 // The project's own plug-in: by its build path on Linux, beside fxhost.exe on Windows.
 #if defined(FXHOST_DEFAULT_PLUGIN_PATH)
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
                        "colour (#rrggbb or r,g,b) or PNG behind formats without alpha")
         ->capture_default_str();
     render->add_option("--size", size, "output size WxH (the host viewport)")->capture_default_str();
-    auto* framesOption =
-        render->add_option("--frames", r.frames, "number of frames")->check(CLI::Range(1, std::numeric_limits<int>::max()));
+    auto* framesOption = render->add_option("--frames", r.frames, "number of frames")
+                             ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     render->add_option("--seconds", r.seconds, "length in seconds")
         ->capture_default_str()
         ->excludes(framesOption);
@@ -60,7 +61,20 @@ int main(int argc, char** argv) {
     render->add_flag("-q,--quiet", r.quiet, "no progress bar or messages");
     render->add_flag("--progress", r.progress, "show the progress bar even when not on a terminal");
 
+    ValidateOptions val;
+    val.library = FXHOST_DEFAULT_LIBRARY;
+    CLI::App* validate =
+        app.add_subcommand("validate", "Attack the plug-in the way hosts and users do");
+    validate->add_option("library", val.library, "FFGL effect library")->capture_default_str();
+    validate->add_option("--strictness", val.strictness, "1 (quick) to 10 (release)")
+        ->check(CLI::Range(1, 10))
+        ->capture_default_str();
+    validate->add_option("--seed", val.seed, "seed of the random values")->capture_default_str();
+    validate->add_option("--junit", val.junit, "also write a JUnit XML report");
+
     CLI11_PARSE(app, argc, argv);
+
+    if (*validate) return RunValidate(val);
 
     if (*render) {
         char extra = 0;  // anything after WxH makes the size a typo, not a size

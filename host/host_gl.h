@@ -67,6 +67,8 @@ using Bitfield = unsigned int;
     X(Boolean, IsProgram, (Uint program))                                                       \
     X(Boolean, IsShader, (Uint shader))                                                         \
     X(Boolean, IsVertexArray, (Uint array))                                                     \
+    X(Boolean, IsBuffer, (Uint buffer))                                                         \
+    X(Boolean, IsSampler, (Uint sampler))                                                       \
     X(void, ActiveTexture, (Enum texture))                                                      \
     X(void, UseProgram, (Uint program))                                                         \
     X(void, BindVertexArray, (Uint array))                                                      \

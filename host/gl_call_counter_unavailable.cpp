@@ -1,0 +1,11 @@
+// Platforms where fxhost cannot stand between a plug-in and the GL driver.
+#include "host/gl_call_counter.h"
+
+namespace glcount {
+bool Active() { return false; }
+void BeginPluginCall() {}
+void EndPluginCall() {}
+long long Calls() { return 0; }
+long long CallsTo(const char*) { return 0; }
+const char* AnyCalledName() { return nullptr; }
+}  // namespace glcount

@@ -1,0 +1,38 @@
+// `fxhost validate`: loads an FFGL 2 effect and attacks it the way hosts and
+// users do, at a chosen strictness.
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/validation_context.h"
+
+int RunValidate(const ValidateOptions& options) {
+    // Repeatable frames: the same steps every run, so results can be compared.
+#if defined(_WIN32)
+    _putenv_s("FXQIM_FIXED_DT", "0.016666666666666666");
+#else
+    setenv("FXQIM_FIXED_DT", "0.016666666666666666", 1);
+#endif
+    ValidationReport report;
+    ValidationContext v(options, report);
+    std::string error;
+    if (!v.Open(&error)) {
+        report.Check("setup", "load the plug-in and make a GL context", false, error);
+        report.PrintSummary();
+        return 1;
+    }
+    std::printf("validating %s (%s) at strictness %d, seed %u on %s\n",
+                v.library.info().name.c_str(), options.library.c_str(), options.strictness,
+                options.seed, v.context.Renderer().c_str());
+    CheckProtocol(v);
+    CheckGLDiscipline(v);
+    CheckLifecycle(v);
+    CheckFrames(v);
+    CheckParameters(v);
+    CheckRealTime(v);
+    report.PrintSummary();
+    if (!options.junit.empty() && !report.WriteJUnit(options.junit, &error)) {
+        std::fprintf(stderr, "fxhost: %s\n", error.c_str());
+        return 1;
+    }
+    return report.AllPassed() ? 0 : 1;
+}

@@ -1,0 +1,151 @@
+#include "host/validation_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "host/performer.h"
+
+bool ValidationContext::Open(std::string* error) {
+    if (!library.Load(options.library, error)) return false;
+    params = library.QueryParams();
+    if (!context.Create(error)) return false;
+    if (!hostgl::Load(gl, HostGLContext::GetProc)) {
+        if (error) *error = "the OpenGL context lacks functions the validator needs";
+        return false;
+    }
+    return true;
+}
+
+int ValidationContext::Scaled(int top) const {
+    const int level = std::clamp(options.strictness, 1, 10);
+    return std::max(1, static_cast<int>(std::lround(top * std::pow(level / 10.0, 2.0))));
+}
+
+FFInstanceID ValidationContext::Instantiate(int width, int height) {
+    FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
+    const FFMixed result = library.CallPtr(FF_INSTANTIATEGL, &viewport);
+    if (!result.PointerValue || reinterpret_cast<std::uintptr_t>(result.PointerValue) == FF_FAIL)
+        return nullptr;
+    return result.PointerValue;
+}
+
+FFUInt32 ValidationContext::Deinstantiate(FFInstanceID instance) {
+    return library.Call(FF_DEINSTANTIATEGL, 0, instance).UIntValue;
+}
+
+FFUInt32 ValidationContext::SetParam(FFInstanceID instance, FFUInt32 index, float value) {
+    SetParameterStruct set{};
+    set.ParameterNumber = index;
+    set.NewParameterValue.PointerValue = nullptr;
+    set.NewParameterValue.UIntValue = FloatToBits(value);
+    return library.CallPtr(FF_SETPARAMETER, &set, instance).UIntValue;
+}
+
+unsigned ValidationContext::MakeInput(int width, int height, int hardwareWidth, int hardwareHeight) {
+    const int tw = std::max(width, hardwareWidth);
+    const int th = std::max(height, hardwareHeight);
+    Image subject = MakePerformer(width, height, 0.0);
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(tw) * th * 4, 0);
+    // The picture sits in the texture's lower-left corner, rows bottom up.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* s = subject.Pixel(x, height - 1 - y);
+            std::uint8_t* d = &texels[(static_cast<std::size_t>(y) * tw + x) * 4];
+            for (int c = 0; c < 4; ++c) d[c] = s[c];
+        }
+    unsigned texture = 0;
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(hostgl::TEXTURE_2D, texture);
+    gl.PixelStorei(hostgl::UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(hostgl::TEXTURE_2D, 0, static_cast<int>(hostgl::RGBA8), tw, th, 0, hostgl::RGBA,
+                  hostgl::UNSIGNED_BYTE, texels.data());
+    gl.PixelStorei(hostgl::UNPACK_ALIGNMENT, 4);
+    gl.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MIN_FILTER, hostgl::LINEAR);
+    gl.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MAG_FILTER, hostgl::LINEAR);
+    gl.BindTexture(hostgl::TEXTURE_2D, 0);
+    return texture;
+}
+
+HostTarget ValidationContext::MakeTarget(int width, int height) {
+    HostTarget t;
+    t.width = width;
+    t.height = height;
+    gl.GenTextures(1, &t.texture);
+    gl.BindTexture(hostgl::TEXTURE_2D, t.texture);
+    gl.TexImage2D(hostgl::TEXTURE_2D, 0, static_cast<int>(hostgl::RGBA32F), width, height, 0,
+                  hostgl::RGBA, hostgl::FLOAT, nullptr);
+    gl.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MIN_FILTER, hostgl::NEAREST);
+    gl.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MAG_FILTER, hostgl::NEAREST);
+    gl.BindTexture(hostgl::TEXTURE_2D, 0);
+    gl.GenFramebuffers(1, &t.framebuffer);
+    gl.BindFramebuffer(hostgl::FRAMEBUFFER, t.framebuffer);
+    gl.FramebufferTexture2D(hostgl::FRAMEBUFFER, hostgl::COLOR_ATTACHMENT0, hostgl::TEXTURE_2D,
+                            t.texture, 0);
+    gl.BindFramebuffer(hostgl::FRAMEBUFFER, 0);
+    return t;
+}
+
+void ValidationContext::Release(HostTarget& t) {
+    if (t.framebuffer) gl.DeleteFramebuffers(1, &t.framebuffer);
+    if (t.texture) gl.DeleteTextures(1, &t.texture);
+    t = HostTarget{};
+}
+
+void ValidationContext::DeleteTexture(unsigned texture) {
+    if (texture) gl.DeleteTextures(1, &texture);
+}
+
+FFUInt32 ValidationContext::Frame(FFInstanceID instance, unsigned input, int width, int height,
+                                  HostTarget& target, int hardwareWidth, int hardwareHeight) {
+    gl.BindFramebuffer(hostgl::FRAMEBUFFER, target.framebuffer);
+    gl.Viewport(0, 0, target.width, target.height);
+    FFGLTextureStruct texture{static_cast<FFUInt32>(width), static_cast<FFUInt32>(height),
+                              static_cast<FFUInt32>(hardwareWidth ? hardwareWidth : width),
+                              static_cast<FFUInt32>(hardwareHeight ? hardwareHeight : height), input};
+    FFGLTextureStruct* inputs[1] = {&texture};
+    ProcessOpenGLStruct frame{1, inputs, target.framebuffer};
+    return library.CallPtr(FF_PROCESSOPENGL, &frame, instance).UIntValue;
+}
+
+FloatPicture ValidationContext::Read(const HostTarget& target) {
+    FloatPicture p;
+    p.width = target.width;
+    p.height = target.height;
+    p.rgba.resize(static_cast<std::size_t>(p.width) * p.height * 4);
+    gl.BindTexture(hostgl::TEXTURE_2D, target.texture);
+    gl.GetTexImage(hostgl::TEXTURE_2D, 0, hostgl::RGBA, hostgl::FLOAT, p.rgba.data());
+    gl.BindTexture(hostgl::TEXTURE_2D, 0);
+    return p;
+}
+
+bool ValidationContext::ValidPicture(const FloatPicture& p, std::string* reason) {
+    constexpr float kSlack = 1.0f / 512.0f;
+    for (std::size_t i = 0; i < p.rgba.size(); i += 4) {
+        const float* px = &p.rgba[i];
+        const int x = static_cast<int>((i / 4) % static_cast<std::size_t>(p.width));
+        const int y = static_cast<int>((i / 4) / static_cast<std::size_t>(p.width));
+        char where[160];
+        std::snprintf(where, sizeof where, "pixel (%d, %d) is (%g, %g, %g, %g)", x, y, px[0], px[1],
+                      px[2], px[3]);
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(px[c])) {
+                if (reason) *reason = std::string(where) + ": not finite";
+                return false;
+            }
+        for (int c = 0; c < 3; ++c)
+            if (px[c] > px[3] + kSlack || px[c] < -kSlack) {
+                if (reason) *reason = std::string(where) + ": not premultiplied";
+                return false;
+            }
+    }
+    return true;
+}
+
+std::string ValidationContext::PendingGLError() {
+    const unsigned e = gl.GetError();
+    if (e == hostgl::NO_ERROR) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "GL error 0x%04x", e);
+    return text;
+}

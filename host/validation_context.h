@@ -1,0 +1,76 @@
+#pragma once
+// What every validation check group shares: the plug-in library, the GL
+// context and calls, and small helpers to drive instances as a host does.
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/gl_context.h"
+#include "host/host_gl.h"
+#include "host/plugin_library.h"
+#include "host/validator.h"
+
+struct FloatPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<float> rgba;
+};
+
+// A host-side render target: an RGBA32F texture in a framebuffer, so that
+// non-finite output is visible.
+struct HostTarget {
+    unsigned texture = 0;
+    unsigned framebuffer = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class ValidationContext {
+public:
+    ValidationContext(const ValidateOptions& options, ValidationReport& report)
+        : options(options), report(report), random(options.seed) {}
+
+    bool Open(std::string* error);  // library, GL context, GL calls
+
+    // Scales a count with the strictness: at level 10 it is `top`, at 1 about a tenth.
+    int Scaled(int top) const;
+
+    // Code 18 with a viewport; null on failure.
+    FFInstanceID Instantiate(int width, int height);
+    FFUInt32 Deinstantiate(FFInstanceID instance);
+    FFUInt32 SetParam(FFInstanceID instance, FFUInt32 index, float value);
+
+    // An RGBA8 input texture holding a keyed test subject, width × height of
+    // picture inside a texture of hardware size (padded when larger).
+    unsigned MakeInput(int width, int height, int hardwareWidth = 0, int hardwareHeight = 0);
+    HostTarget MakeTarget(int width, int height);
+    void Release(HostTarget& target);
+    void DeleteTexture(unsigned texture);
+
+    // Code 17 into target with the viewport set as a host sets it.
+    FFUInt32 Frame(FFInstanceID instance, unsigned input, int width, int height, HostTarget& target,
+                   int hardwareWidth = 0, int hardwareHeight = 0);
+    FloatPicture Read(const HostTarget& target);
+
+    // Finite everywhere and premultiplied (colour ≤ alpha within a small slack);
+    // the first offending pixel is described in reason.
+    static bool ValidPicture(const FloatPicture& picture, std::string* reason);
+    // The first GL error pending, as text; empty when none.
+    std::string PendingGLError();
+
+    const ValidateOptions& options;
+    ValidationReport& report;
+    PluginLibrary library;
+    HostGLContext context;
+    hostgl::Api gl;
+    std::vector<HostParam> params;
+    std::mt19937 random;
+};
+
+// The check groups, in the order they run.
+void CheckProtocol(ValidationContext& v);
+void CheckGLDiscipline(ValidationContext& v);
+void CheckLifecycle(ValidationContext& v);
+void CheckFrames(ValidationContext& v);
+void CheckParameters(ValidationContext& v);
+void CheckRealTime(ValidationContext& v);
