@@ -27,6 +27,6 @@ public:
 
 private:
     void* display_ = nullptr;  // EGLDisplay, or the hidden window (HWND)
-    void* device_ = nullptr;   // the window's device context (HDC) on Windows
+    [[maybe_unused]] void* device_ = nullptr;  // the window's device context (HDC) on Windows
     void* context_ = nullptr;  // EGLContext or HGLRC
 };

@@ -90,10 +90,9 @@ void HostGLContext::Destroy() {
         eglDestroyContext(display_, context_);
         context_ = nullptr;
     }
-    if (display_) {
-        eglTerminate(display_);
-        display_ = nullptr;
-    }
+    // The display stays initialised for the life of the process: terminating it
+    // would unload the driver, and leak reports would lose the driver's names.
+    display_ = nullptr;
 }
 
 void* HostGLContext::GetProc(const char* name) {

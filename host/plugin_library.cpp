@@ -10,13 +10,28 @@
 
 namespace {
 
+#if !defined(_WIN32)
+// Leak reports need the code that allocated to stay mapped after an unload.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
+#else
+constexpr int kKeepMapped = 0;
+#endif
+#endif
+
 void* OpenModule(const std::string& path, std::string* error) {
 #if defined(_WIN32)
     HMODULE module = LoadLibraryA(path.c_str());
     if (!module && error) *error = "cannot load " + path;
     return reinterpret_cast<void*>(module);
 #else
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
     if (!module && error) *error = dlerror();
     return module;
 #endif

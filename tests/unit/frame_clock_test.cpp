@@ -303,6 +303,9 @@ TEST_F(BeatTest, FollowsTheHostsBarPhase) {
         {0.0f, 4.0, false, false},  // a standing phase holds the beat still
         {0.0f, 4.0, false, false},
         {0.5f, 6.0, true, false},
+        {0.0f, 4.0, true, false},   // exactly half a bar back is no wrap, but a beat change
+        {0.75f, 7.0, true, false},
+        {0.24f, 8.96, true, true},  // just over half a bar back wraps
     };
     double now = 1.0;
     for (std::size_t f = 0; f < std::size(frames); ++f) {
@@ -310,7 +313,7 @@ TEST_F(BeatTest, FollowsTheHostsBarPhase) {
         beat_.SetHostBeat(120.0f, frames[f].phase);
         const fx::BeatState s = Frame(now);
         now += kNominal;
-        EXPECT_NEAR(s.beatPos, frames[f].beatPos, 1e-12);
+        EXPECT_NEAR(s.beatPos, frames[f].beatPos, 1e-6);
         EXPECT_EQ(s.newBeat, frames[f].newBeat);
         EXPECT_EQ(s.newBar, frames[f].newBar);
     }

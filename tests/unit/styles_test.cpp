@@ -97,7 +97,8 @@ TEST(AutoMorph, HoldsWetFallThenBlendsToUnderwaterFloatAtDefaultSpeed) {
             EXPECT_LE(s.grav, lastGrav) << seconds;
             blended = true;
         } else if (seconds > 8.53f) {
-            ExpectRow(s, kStylePresets[kUnderwater], 0.0f, "after blend " + std::to_string(seconds));
+            ExpectRow(s, kStylePresets[kUnderwater], 0.0f,
+                      "after blend " + std::to_string(seconds));
         }
         if (::testing::Test::HasFailure()) return;
         lastGrav = s.grav;

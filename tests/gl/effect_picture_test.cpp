@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/frame_clock.h"
+#include "support/ffgl_host.h"
+#include "support/gl_test_environment.h"
+#include "support/gpu_image.h"
+
+namespace {
+
+constexpr int kW = 160;
+constexpr int kH = 90;
+constexpr int kFrames = 30;
+
+// The subject's two flat colours: skin for the head, a blue shirt below.
+constexpr float kSkin[3] = {0.85f, 0.65f, 0.55f};
+constexpr float kShirt[3] = {0.20f, 0.30f, 0.70f};
+
+// Head: a disc around (80, 60) with its top at row 74; shoulders: a rounded
+// block from the bottom edge up to row 44. Rows count up from the bottom.
+constexpr int kHeadTop = 74;
+
+bool InHead(int x, int y) {
+    const float dx = static_cast<float>(x) + 0.5f - 80.0f;
+    const float dy = static_cast<float>(y) + 0.5f - 60.0f;
+    return dx * dx + dy * dy <= 14.0f * 14.0f;
+}
+
+bool InShoulders(int x, int y) {
+    if (y >= 44) return false;
+    const float cx = static_cast<float>(x) + 0.5f - 80.0f;
+    const float cy = static_cast<float>(y) + 0.5f - 14.0f;
+    // An ellipse's upper half over a block, so the shoulders slope.
+    return std::fabs(cx) <= 42.0f && (cy <= 0.0f || (cx * cx) / (42.0f * 42.0f) +
+                                                            (cy * cy) / (30.0f * 30.0f) <= 1.0f);
+}
+
+std::vector<float> SubjectPixels() {
+    std::vector<float> pixels(kW * kH * 4, 0.0f);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const float* c = InHead(x, y) ? kSkin : (InShoulders(x, y) ? kShirt : nullptr);
+            if (!c) continue;
+            float* p = &pixels[(y * kW + x) * 4];
+            p[0] = c[0]; p[1] = c[1]; p[2] = c[2]; p[3] = 1.0f;
+        }
+    return pixels;
+}
+
+float Luma(const float* p) { return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2]; }
+
+// The frame step comes from FXQIM_FIXED_DT while this is alive, so two runs
+// of the same frames see the same clocks.
+class FixedFrameStep {
+public:
+    explicit FixedFrameStep(const char* seconds) {
+        setenv("FXQIM_FIXED_DT", seconds, 1);
+        fx::ResetFixedStepForTesting();
+    }
+    ~FixedFrameStep() {
+        unsetenv("FXQIM_FIXED_DT");
+        fx::ResetFixedStepForTesting();
+    }
+    FixedFrameStep(const FixedFrameStep&) = delete;
+    FixedFrameStep& operator=(const FixedFrameStep&) = delete;
+};
+
+class EffectPicture : public testgl::GLTest {
+protected:
+    void SetUp() override {
+        testgl::GLTest::SetUp();
+        if (HasFatalFailure()) return;
+        input_ = SubjectPixels();
+        texture_ = testgl::MakeFloatTexture(kW, kH, input_, GL_LINEAR);
+    }
+    void TearDown() override {
+        if (texture_) testgl::gl().DeleteTextures(1, &texture_);
+    }
+
+    // A new instance with the settings, kFrames frames; the last one read back.
+    testgl::FloatImage Render(const std::vector<std::pair<const char*, float>>& settings = {}) {
+        testgl::FloatImage image;
+        FFInstanceID instance = ffhost::Instantiate(kW, kH);
+        EXPECT_NE(instance, nullptr);
+        if (!instance) return image;
+        for (const auto& [name, value] : settings)
+            EXPECT_EQ(ffhost::SetParam(instance, static_cast<FFUInt32>(ffhost::ParamIndex(name)),
+                                       value),
+                      FF_SUCCESS)
+                << name;
+        fx::RenderTarget output;
+        EXPECT_TRUE(output.Create(kW, kH, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
+        for (int i = 0; i < kFrames; ++i)
+            EXPECT_EQ(ffhost::Frame(instance, texture_, kW, kH, output.fbo), FF_SUCCESS);
+        image = testgl::ReadTarget(output);
+        output.Release();
+        EXPECT_EQ(ffhost::Deinstantiate(instance), FF_SUCCESS);
+        return image;
+    }
+
+    const float* Input(int x, int y) const { return &input_[(y * kW + x) * 4]; }
+
+    std::vector<float> input_;
+    GLuint texture_ = 0;
+};
+
+float LargestDifference(const testgl::Vec4& a, const testgl::Vec4& b) {
+    float d = 0.0f;
+    for (int c = 0; c < 4; ++c) d = std::fmax(d, std::fabs(a[c] - b[c]));
+    return d;
+}
+
+TEST_F(EffectPicture, DefaultsPaintStrandsAndCausticsRepeatably) {
+    FixedFrameStep step("0.04");
+    const testgl::FloatImage out = Render();
+    // The same frames without strands tell which pixels the strands made.
+    const testgl::FloatImage bare = Render({{"Strands", 0.0f}});
+    ASSERT_EQ(out.width, kW);
+    ASSERT_EQ(bare.width, kW);
+    ASSERT_TRUE(testgl::AllFinite(out));
+
+    // Strands: they root on the head and hang down from it, also over the
+    // transparent background beside it, where the subject has no colour at all.
+    int strandPixels = 0;
+    int overBackground = 0;
+    for (int y = kHeadTop - 30; y <= kHeadTop + 5; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (LargestDifference(out.at(x, y), bare.at(x, y)) <= 0.1f) continue;
+            ++strandPixels;
+            if (Input(x, y)[3] == 0.0f && out.at(x, y)[3] > 0.3f) ++overBackground;
+        }
+    EXPECT_GE(strandPixels, 50);
+    EXPECT_GE(overBackground, 20);
+
+    // Caustics: away from the strands, some of the subject is lit well above
+    // its own brightness; the wet grade, refraction and drips alone move these
+    // colours by far less.
+    int brighter = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (Input(x, y)[3] != 1.0f) continue;
+            const testgl::Vec4 o = out.at(x, y);
+            if (LargestDifference(o, bare.at(x, y)) > 0.01f) continue;
+            if (Luma(o.data()) > Luma(Input(x, y)) + 0.1f) ++brighter;
+        }
+    EXPECT_GE(brighter, 5);
+
+    // A fixed frame step makes a second run of the same frames identical.
+    const testgl::FloatImage again = Render();
+    ASSERT_EQ(again.rgba.size(), out.rgba.size());
+    EXPECT_EQ(std::memcmp(again.rgba.data(), out.rgba.data(), out.rgba.size() * sizeof(float)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,590 @@
+// fxhost end to end: the real executable, run with an argument vector as a user
+// or a script runs it, rendering the project's plug-in at a tiny size.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "host/image.h"
+#include "host/png_io.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Outcome {
+    int exitCode = -1;  // -1: did not start or did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+Args Concat(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Runs argv[0] (looked up on PATH) with no shell in between, so paths need no
+// quoting; standard output and error land in files under `capture`.
+Outcome RunProgram(const Args& argv, const fs::path& capture) {
+    const fs::path outPath = capture / "stdout.txt";
+    const fs::path errPath = capture / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+
+    Outcome run;
+    if (started != 0) {
+        run.err = "cannot start " + argv[0] + ": " + std::strerror(started);
+        return run;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadBytes(outPath);
+    run.err = ReadBytes(errPath);
+    return run;
+}
+
+bool LoadPng(const fs::path& path, Image& image) {
+    std::string error;
+    const bool ok = ReadPng(path.string(), image, &error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// One parameter as `fxhost info` shows it, in either layout.
+struct ParamRow {
+    std::string index, name, type, group, defaultText, range, options;
+    bool operator==(const ParamRow& o) const {
+        return index == o.index && name == o.name && type == o.type && group == o.group &&
+               defaultText == o.defaultText && range == o.range && options == o.options;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const ParamRow& r) {
+    return out << r.index << "|" << r.name << "|" << r.type << "|" << r.group << "|"
+               << r.defaultText << "|" << r.range << "|" << r.options;
+}
+
+// The plain listing is column-aligned under a header line; the header's words
+// mark where each column starts, so names and groups may hold spaces.
+std::vector<ParamRow> ParsePlainListing(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<std::size_t> at;
+    std::vector<ParamRow> rows;
+    while (std::getline(lines, line)) {
+        if (at.empty()) {
+            if (line.rfind("  #  name", 0) == 0)
+                for (const char* word : {"name", "type", "group", "default", "range"})
+                    at.push_back(line.find(word));
+            continue;
+        }
+        auto column = [&](std::size_t c) {
+            const std::size_t end = c + 1 < at.size() ? at[c + 1] - at[c] : std::string::npos;
+            return line.size() > at[c] ? Trim(line.substr(at[c], end)) : std::string();
+        };
+        ParamRow row{Trim(line.substr(0, at[0])), column(0), column(1), column(2), column(3),
+                     column(4), ""};
+        const std::size_t options = row.range.find("  [");
+        if (options != std::string::npos) {
+            row.options = row.range.substr(options + 3, row.range.size() - options - 4);
+            row.range = row.range.substr(0, options);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<ParamRow> ParseMarkdownTable(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<ParamRow> rows;
+    while (std::getline(lines, line)) {
+        if (line.rfind("| ", 0) != 0 || line.rfind("| # ", 0) == 0) continue;
+        std::vector<std::string> cells;
+        std::istringstream parts(line.substr(1));
+        std::string cell;
+        while (std::getline(parts, cell, '|')) cells.push_back(Trim(cell));
+        EXPECT_EQ(cells.size(), 7u) << line;
+        if (cells.size() != 7) continue;
+        rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6]});
+    }
+    return rows;
+}
+
+// Each test gets a fresh folder: inputs and captured output at its top, the
+// files fxhost writes under out/ so a failed run can be checked for leftovers.
+class FxhostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "fxhost_test.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        root_ = pattern;
+        fs::create_directory(Out());
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path Path(const std::string& name) const { return root_ / name; }
+    fs::path Out(const std::string& name = "") const {
+        return name.empty() ? root_ / "out" : root_ / "out" / name;
+    }
+    // Tables name paths as "{dir}/..." (the test's folder) or "{out}/..."; they
+    // are only known once the test runs.
+    Args Expand(Args args) const {
+        const std::pair<std::string, std::string> places[] = {{"{dir}", root_.string()},
+                                                              {"{out}", Out().string()}};
+        for (std::string& a : args)
+            for (const auto& [key, value] : places)
+                if (a.rfind(key, 0) == 0) a = value + a.substr(key.size());
+        return args;
+    }
+    std::vector<std::string> OutFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Out()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    Outcome Fxhost(const Args& args) const {
+        return RunProgram(Concat({FXHOST_PATH}, args), root_);
+    }
+    Outcome Render(const Args& args) const {
+        return Fxhost(Concat(
+            {"render", SILKRUN_PLUGIN_PATH, "--size", "64x36", "--fps", "10", "--quiet"}, args));
+    }
+
+    // Renders `args` and returns the bytes of the last frame.
+    std::string LastFrame(const Args& args, const std::string& name) const {
+        const Outcome run = Render(Concat(args, {"--frames", "2", "--output", Out(name).string()}));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return ReadBytes(Out(name));
+    }
+
+    fs::path root_;
+};
+
+class FxhostInfo : public FxhostTest {};
+class FxhostRender : public FxhostTest {};
+
+TEST_F(FxhostInfo, ListsEveryParameterWithItsIndex) {
+    const Outcome run = Fxhost({"info", SILKRUN_PLUGIN_PATH});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Qim FX Silkrun (QMSR)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n39 parameters:\n"), std::string::npos) << run.out;
+
+    const std::vector<ParamRow> rows = ParsePlainListing(run.out);
+    ASSERT_EQ(rows.size(), 39u) << run.out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].index, std::to_string(i));
+        EXPECT_FALSE(rows[i].name.empty()) << rows[i];
+    }
+    EXPECT_EQ(rows.front(), (ParamRow{"0", "Style", "option", "Strands", "0 (Auto Morph)", "0 to 5",
+                                      "0 Auto Morph, 1 Wet Fall, 2 Underwater Float, 3 Swirl, "
+                                      "4 Wind Blow, 5 Tangle"}));
+    EXPECT_EQ(rows.back(), (ParamRow{"38", "Mix", "standard", "Output", "1", "0 to 1", ""}));
+}
+
+TEST_F(FxhostInfo, MarkdownTableRowsMatchThePlainListing) {
+    const Outcome plain = Fxhost({"info", SILKRUN_PLUGIN_PATH});
+    const Outcome markdown = Fxhost({"info", SILKRUN_PLUGIN_PATH, "--markdown"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_EQ(markdown.exitCode, 0) << markdown.err;
+    EXPECT_NE(markdown.out.find("| # | Name | Type | Group | Default | Range | Options |\n"
+                                "|---|---|---|---|---|---|---|\n"),
+              std::string::npos)
+        << markdown.out;
+
+    const std::vector<ParamRow> expected = ParsePlainListing(plain.out);
+    const std::vector<ParamRow> rows = ParseMarkdownTable(markdown.out);
+    ASSERT_EQ(expected.size(), 39u);
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(FxhostInfo, LibrariesThatAreNotFfglEffectsFailClearly) {
+    WriteText(Path("not_a_library.so"), "plain text, not ELF\n");
+    const struct {
+        std::string library;
+        std::string message;
+    } cases[] = {
+        {"libm.so.6", "not an FFGL plug-in (no plugMain export)"},
+        {Path("not_a_library.so").string(), "not_a_library.so"},
+        {Path("missing.so").string(), "missing.so"},
+    };
+    for (const auto& c : cases) {
+        for (const Args& args : {Args{"info", c.library},
+                                 Args{"render", c.library, "--frames", "1", "--size", "64x36",
+                                      "--output", Out("frame.png").string()}}) {
+            SCOPED_TRACE(args[0] + " " + c.library);
+            const Outcome run = Fxhost(args);
+            EXPECT_NE(run.exitCode, 0);
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+        }
+    }
+    EXPECT_TRUE(OutFiles().empty());
+}
+
+TEST_F(FxhostRender, SameSettingsGiveByteIdenticalSequences) {
+    const Args settings = {"--frames", "4", "--set", "Style=Swirl", "--seed", "3"};
+    for (const char* run : {"a", "b"}) {
+        fs::create_directory(Out(run));
+        const Outcome r = Render(Concat(settings, {"--output", (Out(run) / "f%02d.png").string()}));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    for (const char* frame : {"f00.png", "f01.png", "f02.png", "f03.png"}) {
+        SCOPED_TRACE(frame);
+        const std::string a = ReadBytes(Out("a") / frame);
+        EXPECT_FALSE(a.empty());
+        EXPECT_TRUE(a == ReadBytes(Out("b") / frame));
+    }
+    EXPECT_FALSE(fs::exists(Out("a") / "f04.png"));
+    // A frozen clock would repeat too: the picture must move between frames.
+    EXPECT_FALSE(ReadBytes(Out("a") / "f00.png") == ReadBytes(Out("a") / "f03.png"));
+}
+
+struct ErrorCase {
+    const char* name;
+    Args args;
+    int exitCode;
+    std::vector<std::string> messages;
+};
+
+// CLI11's exit code for a value its check refuses.
+constexpr int kCommandLineError = 105;
+
+const ErrorCase kErrorCases[] = {
+    {"MissingInput", {"--input", "{dir}/missing.png", "--output", "{out}/o.png"}, 1,
+     {"cannot read input", "missing.png"}},
+    {"CorruptPngInput", {"--input", "{dir}/corrupt.png", "--output", "{out}/o.png"}, 1,
+     {"cannot read PNG", "corrupt.png"}},
+    {"FolderAsInput", {"--input", "{dir}/folder", "--output", "{out}/o.png"}, 1,
+     {"cannot read input"}},
+    {"UnknownParameterNamesCloseMatches", {"--set", "Strand=0.5", "--output", "{out}/o.png"}, 1,
+     {"unknown parameter \"Strand\"", "did you mean \"Strands\""}},
+    {"UnknownOptionListsTheOptions", {"--set", "Hair Color=Purple", "--output", "{out}/o.png"}, 1,
+     {"unknown option \"Purple\" for \"Hair Color\"", "\"Picture Mix\"", "\"Copper\"",
+      "\"Custom\""}},
+    {"SettingWithoutValue", {"--set", "Strands", "--output", "{out}/o.png"}, 1,
+     {"\"Strands\" is not NAME=VALUE"}},
+    {"WordForANumber", {"--set", "Strands=lots", "--output", "{out}/o.png"}, 1,
+     {"takes a number"}},
+    {"ShortColour", {"--set", "Caustic Color=#12", "--output", "{out}/o.png"}, 1, {"#rrggbb"}},
+    {"MissingPreset", {"--preset", "{dir}/missing.json", "--output", "{out}/o.png"}, 1,
+     {"cannot read preset"}},
+    {"BrokenPreset", {"--preset", "{dir}/broken.json", "--output", "{out}/o.png"}, 1,
+     {"not valid JSON"}},
+    {"OutputInMissingFolder", {"--output", "{out}/nowhere/o.png"}, 1, {"does not exist"}},
+    {"VideoInMissingFolder", {"--output", "{out}/nowhere/o.mp4"}, 1, {"does not exist"}},
+    {"ContactSheetInMissingFolder", {"--contact-sheet", "{out}/nowhere/s.png"}, 1,
+     {"does not exist"}},
+    {"UnknownOutputExtension", {"--output", "{out}/o.gif"}, 1, {"cannot tell the output format"}},
+    {"NothingToWrite", {}, 1, {"nothing to write"}},
+    {"OddSizeVideo", {"--size", "65x37", "--output", "{out}/o.mp4"}, 1,
+     {"even width and height", "65x37"}},
+    {"SizeWithoutHeight", {"--size", "64", "--output", "{out}/o.png"}, 1, {"--size must be WxH"}},
+    {"SizeWithTrailingText", {"--size", "64x36px", "--output", "{out}/o.png"}, 1,
+     {"--size must be WxH"}},
+    {"ZeroWidth", {"--size", "0x36", "--output", "{out}/o.png"}, 1, {"--size must be positive"}},
+    {"ZeroFrames", {"--frames", "0", "--output", "{out}/o.png"}, kCommandLineError, {"--frames"}},
+    // Out of range is not an error: the value is clamped, with a warning.
+    {"ValueOutOfRangeIsClamped", {"--set", "Strands=7", "--output", "{out}/o.png"}, 0,
+     {"warning", "\"Strands\" = 7 is outside 0 to 1; clamped to 1"}},
+};
+
+class FxhostErrors : public FxhostTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(FxhostErrors, FailWithAMessageAndLeaveNoFiles) {
+    const ErrorCase& c = GetParam();
+    WriteText(Path("corrupt.png"), "not a PNG at all");
+    WriteText(Path("broken.json"), "{\"Strands\": 0.5,");
+    fs::create_directory(Path("folder"));
+
+    const Args args = Concat({"--frames", "2"}, Expand(c.args));
+    const bool sized = std::find(args.begin(), args.end(), "--size") != args.end();
+    // A case that picks its own size cannot take the usual one as well.
+    const Outcome run = sized ? Fxhost(Concat({"render", SILKRUN_PLUGIN_PATH, "--quiet"}, args))
+                              : Render(args);
+
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    for (const std::string& message : c.messages)
+        EXPECT_NE(run.err.find(message), std::string::npos)
+            << "wanted: " << message << "\n" << run.err;
+    if (c.exitCode == 0) {
+        EXPECT_EQ(OutFiles(), std::vector<std::string>{"o.png"});
+    } else {
+        EXPECT_TRUE(OutFiles().empty()) << OutFiles().front();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FxhostErrors, ::testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FxhostRender, RunFailingMidwayLeavesNothingHalfWritten) {
+    // Two good frames, then one that cannot be decoded: the run fails at frame 2,
+    // after every writer has started.
+    Image picture;
+    picture.Resize(64, 36);
+    std::fill(picture.rgba.begin(), picture.rgba.end(), std::uint8_t{200});
+    std::string error;
+    ASSERT_TRUE(WritePng(Path("in01.png").string(), picture, true, &error)) << error;
+    ASSERT_TRUE(WritePng(Path("in02.png").string(), picture, true, &error)) << error;
+    WriteText(Path("in03.png"), "truncated");
+
+    for (const Args& outputs : {Args{"--output", Out("last.png").string()},
+                                Args{"--output", Out("clip.mp4").string()},
+                                Args{"--contact-sheet", Out("sheet.png").string()}}) {
+        SCOPED_TRACE(outputs[1]);
+        const Outcome run = Render(
+            Concat({"--input", Path("in%02d.png").string(), "--frames", "5"}, outputs));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("in03.png"), std::string::npos) << run.err;
+        EXPECT_TRUE(OutFiles().empty()) << OutFiles().front();
+    }
+}
+
+struct SameFramesCase {
+    const char* name;
+    Args a;          // must render the same frames as b
+    Args b;
+    Args different;  // must not: shows the settings in a and b took effect
+};
+
+std::string Component(int byte) {
+    char text[32];
+    const float value = static_cast<float>(byte) / 255.0f;  // as the #rrggbb reading computes it
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+// {dir}/preset.json holds these, in this order.
+const char* const kPreset =
+    R"({"Style": "Swirl", "Strands": 0.5, "Caustic Color": "#ffd0a0", "Follow Subject": false})";
+const Args kPresetAsSettings = {"--set", "Style=Swirl",  "--set", "Strands=0.5",
+                                "--set", "Caustic Color=#ffd0a0", "--set", "Follow Subject=off"};
+
+const SameFramesCase kSameFramesCases[] = {
+    {"OptionByNameOrNumber", {"--set", "Hair Color=Copper"}, {"--set", "Hair Color=5"}, {}},
+    {"OptionNameInAnyCase", {"--set", "hair color=COPPER"}, {"--set", "Hair Color=5"}, {}},
+    {"ColourAsHex",
+     {"--set", "Caustic Color=#ffd0a0"},
+     {"--set", "Caustic Color=" + Component(0xff),
+      "--set", "Caustic Color_green=" + Component(0xd0),
+      "--set", "Caustic Color_blue=" + Component(0xa0)},
+     {}},
+    {"ToggleByWord", {"--set", "Follow Subject=off"}, {"--set", "Follow Subject=0"}, {}},
+    {"PresetFile", {"--preset", "{dir}/preset.json"}, kPresetAsSettings, {}},
+    {"SetOverridesPreset",
+     {"--preset", "{dir}/preset.json", "--set", "Strands=0.2"},
+     Concat(kPresetAsSettings, {"--set", "Strands=0.2"}),
+     {"--preset", "{dir}/preset.json"}},
+};
+
+class FxhostSameFrames : public FxhostTest,
+                         public ::testing::WithParamInterface<SameFramesCase> {};
+
+TEST_P(FxhostSameFrames, SettingsSpelledTwoWaysRenderAlike) {
+    const SameFramesCase& c = GetParam();
+    WriteText(Path("preset.json"), kPreset);
+    const std::string a = LastFrame(Expand(c.a), "a.png");
+    const std::string b = LastFrame(Expand(c.b), "b.png");
+    const std::string different = LastFrame(Expand(c.different), "different.png");
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == different);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FxhostSameFrames, ::testing::ValuesIn(kSameFramesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FxhostRender, BeatKicksFromTheHostsFirstNewBeat) {
+    // 120 bpm is two beats a second: the bar phase the host sends passes its
+    // second beat at 0.5 s, frame 5 at 10 fps.
+    constexpr int kFirstBeatFrame = 5;
+    constexpr int kFrames = 8;
+    auto run = [&](const std::string& name, const Args& args) {
+        fs::create_directory(Out(name));
+        const Outcome r = Render(Concat({"--frames", std::to_string(kFrames), "--set",
+                                         "Style=Wet Fall", "--output",
+                                         (Out(name) / "f%d.png").string()},
+                                        args));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    };
+    run("kick_tempo", {"--set", "Beat Kick=1", "--bpm", "120"});
+    run("kick", {"--set", "Beat Kick=1"});
+    run("still_tempo", {"--set", "Beat Kick=0", "--bpm", "120"});
+    run("still", {"--set", "Beat Kick=0"});
+    auto frame = [&](const std::string& name, int i) {
+        return ReadBytes(Out(name) / ("f" + std::to_string(i) + ".png"));
+    };
+
+    for (int i = 0; i < kFrames; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        ASSERT_FALSE(frame("kick_tempo", i).empty());
+        // Without a kick the tempo has nothing to drive.
+        EXPECT_TRUE(frame("still_tempo", i) == frame("still", i));
+        // The kick starts exactly on the host's beat and raises the turbulence after it.
+        EXPECT_EQ(frame("kick_tempo", i) == frame("still_tempo", i), i < kFirstBeatFrame);
+        // With no tempo sent the plug-in keeps its own 120 bpm clock, which runs a
+        // frame step ahead of host time: compare only frames before either run kicks.
+        if (i < kFirstBeatFrame - 1) {
+            EXPECT_TRUE(frame("kick_tempo", i) == frame("kick", i));
+        } else if (i >= kFirstBeatFrame) {
+            EXPECT_FALSE(frame("kick_tempo", i) == frame("kick", i));
+        }
+    }
+}
+
+TEST_F(FxhostRender, VideoRoundTripThroughFfmpeg) {
+    // No skip when ffmpeg is missing: video in and out is part of what fxhost does.
+    const Outcome clip = Render({"--frames", "6", "--output", Out("clip.mp4").string()});
+    ASSERT_EQ(clip.exitCode, 0) << clip.err;
+    ASSERT_TRUE(fs::is_regular_file(Out("clip.mp4")));
+
+    const Outcome probe =
+        RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
+                    "-show_entries", "stream=width,height,nb_read_frames", "-of",
+                    "default=noprint_wrappers=1", Out("clip.mp4").string()},
+                   root_);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    EXPECT_EQ(probe.out, "width=64\nheight=36\nnb_read_frames=6\n");
+
+    const Outcome reread = Render({"--input", Out("clip.mp4").string(), "--frames", "3", "--output",
+                               Out("f%d.png").string()});
+    ASSERT_EQ(reread.exitCode, 0) << reread.err;
+    for (const char* name : {"f0.png", "f1.png", "f2.png"}) {
+        SCOPED_TRACE(name);
+        Image frame;
+        if (!LoadPng(Out(name), frame)) continue;
+        EXPECT_EQ(frame.width, 64);
+        EXPECT_EQ(frame.height, 36);
+        // The video was laid over the opaque background, so unlike the built-in
+        // performer its corners are solid: the frames really came from the clip.
+        EXPECT_EQ(frame.Pixel(0, 0)[3], 255);
+    }
+}
+
+TEST_F(FxhostRender, ContactSheetHoldsUpToTwelveFramesFourAcross) {
+    const struct {
+        int frames, width, height;
+    } cases[] = {{1, 64, 36}, {6, 4 * 64, 2 * 36}, {20, 4 * 64, 3 * 36}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames");
+        const Outcome run = Render({"--frames", std::to_string(c.frames), "--contact-sheet",
+                                Out("sheet.png").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Image sheet;
+        if (!LoadPng(Out("sheet.png"), sheet)) continue;
+        EXPECT_EQ(sheet.width, c.width);
+        EXPECT_EQ(sheet.height, c.height);
+    }
+}
+
+TEST_F(FxhostRender, PngKeepsStraightAlpha) {
+    // Glow spreads a faint haze over the whole frame; without it the background
+    // around the performer stays empty.
+    const std::uint8_t background[3] = {0x40, 0x80, 0xc0};
+    const Outcome run = Render({"--frames", "1", "--set", "Glow=0", "--background", "#4080c0",
+                            "--output", Out("frame.png").string(), "--contact-sheet",
+                            Out("sheet.png").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Image frame, sheet;
+    ASSERT_TRUE(LoadPng(Out("frame.png"), frame));
+    ASSERT_TRUE(LoadPng(Out("sheet.png"), sheet));
+    ASSERT_EQ(frame.width, 64);
+    ASSERT_EQ(frame.height, 36);
+    ASSERT_EQ(sheet.width, 64);  // one frame: the sheet is that frame over the background
+    ASSERT_EQ(sheet.height, 36);
+
+    const std::pair<int, int> corners[] = {{0, 0}, {63, 0}, {0, 35}, {63, 35}};
+    for (const auto& [x, y] : corners)
+        EXPECT_EQ(frame.Pixel(x, y)[3], 0) << x << "," << y;
+    EXPECT_EQ(frame.Pixel(32, 35)[3], 255);  // the performer's shoulders
+
+    // A PNG holds straight alpha: laid over the background by the usual formula
+    // it must give what the host's own compositing gave. Premultiplied colour
+    // stored as straight would darken every soft edge.
+    int softEdges = 0;
+    int worst = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const std::uint8_t* p = frame.Pixel(x, y);
+            const std::uint8_t* s = sheet.Pixel(x, y);
+            if (p[3] > 0 && p[3] < 255) ++softEdges;
+            for (int c = 0; c < 3; ++c) {
+                const double over = (p[c] * p[3] + background[c] * (255.0 - p[3])) / 255.0;
+                worst = std::max(worst, static_cast<int>(std::abs(over - s[c]) + 0.5));
+            }
+        }
+    EXPECT_GT(softEdges, 0);
+    EXPECT_LE(worst, 2);
+}
+
+TEST_F(FxhostRender, ProgressBarOnlyWhenAskedOffATerminal) {
+    const struct {
+        Args flags;
+        bool bar;
+    } cases[] = {{{}, false}, {{"--progress"}, true}, {{"--progress", "--quiet"}, false}};
+    for (const auto& c : cases) {
+        const Args args = Concat({"render", SILKRUN_PLUGIN_PATH, "--size", "64x36", "--frames", "2",
+                                  "--output", Out("frame.png").string()},
+                                 c.flags);
+        SCOPED_TRACE(args.back());
+        const Outcome run = Fxhost(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err.find("\r[") != std::string::npos, c.bar) << run.err;
+        EXPECT_EQ(run.err.find("2/2 frames") != std::string::npos, c.bar) << run.err;
+    }
+}
+
+}  // namespace
