@@ -54,6 +54,9 @@ render=(--size 96x54 --frames "$frames" --fps 30 --quiet)
 timeout 600 wine fxhost.exe render Qimlab_Silkrun.dll "${render[@]}" --output "Z:${work//\//\\}\\win%02d.pam"
 "$linux_fxhost" render "$linux_plugin" "${render[@]}" --output "$work/linux%02d.pam"
 status=0
+echo "== fxhost.exe validate at a mid strictness"
+timeout 900 wine fxhost.exe validate Qimlab_Silkrun.dll --strictness 5 | tr -d '\r' | tee "$work/validate.txt" | grep -v '^PASS' || true
+grep -q '^[0-9]* passed, 0 failed$' "$work/validate.txt" || { echo "FAIL: the validator failed the Windows plug-in"; status=1; }
 for i in $(seq -f '%02g' 0 $((frames - 1))); do
   "$pam_compare" "$work/linux$i.pam" "$work/win$i.pam" "$tolerance" || status=1
 done
