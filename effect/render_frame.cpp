@@ -51,6 +51,7 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
     // host's default framebuffer: such a pass is skipped rather than drawn there.
     simTarget_.Ensure(kSimColumns, kSimRows, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE);
     if (simTarget_.fbo) {
+        profiler_.Begin(Pass::kSim);
         glBindFramebuffer(GL_FRAMEBUFFER, simTarget_.fbo);
         glViewport(0, 0, kSimColumns, simRows);
         drawContext_.BlendOff();
@@ -58,12 +59,14 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
         drawContext_.BindTexture(0, f.inputTexture);
         SetSimUniforms(f, v);
         drawContext_.DrawFullscreen();
+        profiler_.End(Pass::kSim);
     }
 
     strandTarget_.Ensure(v.strandSize.width, v.strandSize.height, GL_RGBA8, GL_LINEAR,
                          GL_CLAMP_TO_EDGE);
     if (Value(p_.strandOpacity) > kOff && mix > kOff && instances > 0 && strandTarget_.fbo &&
         simTarget_.fbo) {
+        profiler_.Begin(Pass::kStrand);
         glBindFramebuffer(GL_FRAMEBUFFER, strandTarget_.fbo);
         glViewport(0, 0, strandTarget_.color.width, strandTarget_.color.height);
         const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -85,6 +88,7 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
+        profiler_.End(Pass::kStrand);
         v.strandsDrawn = true;
     }
 
@@ -94,10 +98,14 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
         combTarget_.Ensure(v.combSize.width, v.combSize.height, GL_RGBA8, GL_LINEAR,
                            GL_CLAMP_TO_EDGE);
         if (flowTarget_.fbo && combTarget_.fbo) {
+            profiler_.Begin(Pass::kFlow);
             drawContext_.BindTarget(flowTarget_);
             flow_.Use();
             SetFlowUniforms(v);
             drawContext_.DrawFullscreen();
+            profiler_.End(Pass::kFlow);
+
+            profiler_.Begin(Pass::kComb);
 
             drawContext_.BindTarget(combTarget_);
             comb_.Use();
@@ -108,6 +116,7 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
             drawContext_.DrawFullscreen();
             glActiveTexture(GL_TEXTURE0 + 2);
             glBindTexture(GL_TEXTURE_2D, 0);
+            profiler_.End(Pass::kComb);
         }
     }
 
@@ -115,12 +124,15 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
     const Size2 light = LightSize(static_cast<int>(f.width), static_cast<int>(f.height), v.quality);
     lightTarget_.Ensure(light.width, light.height, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
     if (lightTarget_.fbo) {
+        profiler_.Begin(Pass::kLight);
         drawContext_.BindTarget(lightTarget_);
         light_.Use();
         SetLightUniforms(v);
         drawContext_.DrawFullscreen();
+        profiler_.End(Pass::kLight);
     }
 
+    profiler_.Begin(Pass::kComposite);
     drawContext_.BindOutput(static_cast<GLint>(f.width), static_cast<GLint>(f.height));
     drawContext_.BlendOff();
     composite_.Use();
@@ -134,4 +146,5 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
     drawContext_.DrawFullscreen();
     glActiveTexture(GL_TEXTURE0 + 3);
     glBindTexture(GL_TEXTURE_2D, 0);
+    profiler_.End(Pass::kComposite);
 }

@@ -32,4 +32,5 @@ void Silkrun::ReleaseGLResources() {
     combTarget_.Release();
     lightTarget_.Release();
     noise_.Release();
+    profiler_.Release();
 }

@@ -2,6 +2,7 @@
 // The Silkrun effect: wet glossy hair strands flowing over the performer.
 #include "effect/effect_clocks.h"
 #include "effect/frame_values.h"
+#include "effect/pass_profiler.h"
 #include "effect/styles.h"
 #include "framework/fx_plugin.h"
 #include "gl/render_target.h"
@@ -72,4 +73,5 @@ private:
     fx::Texture noise_;
 
     EffectClocks clocks_;
+    PassProfiler profiler_;
 };

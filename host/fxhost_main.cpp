@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "host/bench_command.h"
 #include "host/info_command.h"
 #include "host/plugin_library.h"
 #include "host/render_command.h"
@@ -72,9 +73,32 @@ int main(int argc, char** argv) {
     validate->add_option("--seed", val.seed, "seed of the random values")->capture_default_str();
     validate->add_option("--junit", val.junit, "also write a JUnit XML report");
 
+    BenchOptions bench;
+    bench.library = FXHOST_DEFAULT_LIBRARY;
+    std::string benchSize = "1920x1080";
+    CLI::App* benchCommand = app.add_subcommand("bench", "Measure where the frame time goes");
+    benchCommand->add_option("library", bench.library, "FFGL effect library")->capture_default_str();
+    benchCommand->add_option("--size", benchSize, "output size WxH")->capture_default_str();
+    benchCommand->add_option("--quality", bench.quality, "the \"Quality\" option, by name or number");
+    benchCommand->add_option("--set", bench.settings, "NAME=VALUE, repeatable");
+    benchCommand->add_option("--frames", bench.frames, "timed frames")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    benchCommand->add_option("--warmup", bench.warmup, "untimed frames first")->capture_default_str();
+    benchCommand->add_option("--json", bench.json, "also write the figures as JSON");
+
     CLI11_PARSE(app, argc, argv);
 
     if (*validate) return RunValidate(val);
+    if (*benchCommand) {
+        char extra = 0;
+        if (std::sscanf(benchSize.c_str(), "%dx%d%c", &bench.width, &bench.height, &extra) != 2 ||
+            bench.width <= 0 || bench.height <= 0) {
+            std::cerr << "fxhost: --size must be WxH, like 1920x1080\n";
+            return 1;
+        }
+        return RunBench(bench);
+    }
 
     if (*render) {
         char extra = 0;  // anything after WxH makes the size a typo, not a size

@@ -42,6 +42,7 @@ const char* const kNames[kCount] = {
 };
 
 std::atomic<bool> g_inPlugin{false};
+std::atomic<bool> g_swallow{false};
 long long g_counts[kCount] = {};
 
 using ProcLookup = void* (*)(const char*);
@@ -58,7 +59,10 @@ struct Thunk;
 template <int Id, typename R, typename... A>
 struct Thunk<Id, R (*)(A...)> {
     static R Call(A... args) {
-        if (g_inPlugin.load(std::memory_order_relaxed)) ++g_counts[Id];
+        if (g_inPlugin.load(std::memory_order_relaxed)) {
+            ++g_counts[Id];
+            if (g_swallow.load(std::memory_order_relaxed)) return R();
+        }
         static const auto real =
             reinterpret_cast<R (*)(A...)>(RealLookup() ? RealLookup()(kNames[Id]) : nullptr);
         return real(args...);
@@ -94,6 +98,8 @@ void BeginPluginCall() {
 
 void EndPluginCall() { g_inPlugin.store(false); }
 
+void SetSwallow(bool swallow) { g_swallow.store(swallow); }
+
 long long Calls() {
     long long total = 0;
     for (long long c : g_counts) total += c;
@@ -104,6 +110,13 @@ long long CallsTo(const char* name) {
     for (int i = 0; i < kCount; ++i)
         if (std::strcmp(kNames[i], name) == 0) return g_counts[i];
     return 0;
+}
+
+std::vector<std::pair<std::string, long long>> CallsByName() {
+    std::vector<std::pair<std::string, long long>> calls;
+    for (int i = 0; i < kCount; ++i)
+        if (g_counts[i]) calls.emplace_back(kNames[i], g_counts[i]);
+    return calls;
 }
 
 const char* AnyCalledName() {

@@ -4,6 +4,10 @@
 // looks GL up through the process or links the system GL library reaches
 // these thunks first. Calls are counted only while a plug-in call is running.
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace glcount {
 
 // True when the layer is linked in and sits in front of the driver.
@@ -13,9 +17,15 @@ bool Active();
 void BeginPluginCall();
 void EndPluginCall();
 
+// While set, the plug-in's GL calls are counted but never reach the driver:
+// what is left of a frame call is the plug-in's own CPU work.
+void SetSwallow(bool swallow);
+
 // GL calls the plug-in made in the last span, in total and by name.
 long long Calls();
 long long CallsTo(const char* name);
+// Every function called in the last span, with its count.
+std::vector<std::pair<std::string, long long>> CallsByName();
 // The name of one function the plug-in called in the last span, or null.
 const char* AnyCalledName();
 

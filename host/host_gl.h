@@ -55,6 +55,9 @@ using Bitfield = unsigned int;
     X(void, Disable, (Enum cap))                                                                \
     X(Enum, GetError, (void))                                                                   \
     X(void, Finish, (void))                                                                     \
+    X(void, BlitFramebuffer,                                                                    \
+      (Int srcX0, Int srcY0, Int srcX1, Int srcY1, Int dstX0, Int dstY0, Int dstX1, Int dstY1,   \
+       Bitfield mask, Enum filter))                                                             \
     X(void, ClearColor, (Float r, Float g, Float b, Float a))                                   \
     X(void, Clear, (Bitfield mask))                                                             \
     X(void, ColorMask, (Boolean r, Boolean g, Boolean b, Boolean a))                            \

@@ -138,6 +138,10 @@ void PluginLibrary::Unload() {
     plugMain_ = nullptr;
 }
 
+void* PluginLibrary::Symbol(const char* name) const {
+    return module_ ? FindSymbol(module_, name) : nullptr;
+}
+
 FFMixed PluginLibrary::Call(FFUInt32 code, FFUInt32 number, FFInstanceID instance) const {
     FFMixed input;
     input.PointerValue = nullptr;

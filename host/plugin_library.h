@@ -43,6 +43,8 @@ public:
     FFMixed CallPtr(FFUInt32 code, const void* pointer, FFInstanceID instance = nullptr) const;
 
     const HostPluginInfo& info() const { return info_; }
+    // Another exported symbol of the library, or null.
+    void* Symbol(const char* name) const;
     // Plug-in-wide parameter queries (codes 4, 5, 6, 15, 31, 35, 41, 50).
     std::vector<HostParam> QueryParams() const;
 

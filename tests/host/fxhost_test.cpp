@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "host/image.h"
 #include "host/png_io.h"
 
@@ -585,6 +587,30 @@ TEST_F(FxhostRender, ProgressBarOnlyWhenAskedOffATerminal) {
         EXPECT_EQ(run.err.find("\r[") != std::string::npos, c.bar) << run.err;
         EXPECT_EQ(run.err.find("2/2 frames") != std::string::npos, c.bar) << run.err;
     }
+}
+
+// A steady frame does only the work the passes need: no allocation, no GL
+// query that stalls the driver, no readback or sync, no rebuilt target. Counted
+// by fxhost bench's layer in front of the driver, not timed.
+TEST_F(FxhostRender, SteadyFrameMakesOnlyTheGLCallsItNeeds) {
+    const fs::path json = Out("bench.json");
+    const Outcome run = Fxhost({"bench", SILKRUN_PLUGIN_PATH, "--size", "64x36", "--frames", "4",
+                                "--warmup", "3", "--json", json.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json figures = nlohmann::json::parse(ReadBytes(json));
+    ASSERT_TRUE(figures.at("counting_layer").get<bool>());
+    EXPECT_EQ(figures.at("heap_allocations").get<long long>(), 0);
+    const auto& calls = figures.at("gl_calls_by_name");
+    for (const char* name : {"glGetUniformLocation", "glGetError", "glFenceSync", "glClientWaitSync",
+                             "glDeleteSync", "glCheckFramebufferStatus", "glTexImage2D",
+                             "glGenTextures", "glGenFramebuffers", "glDeleteTextures",
+                             "glCreateShader", "glMapBufferRange"})
+        EXPECT_FALSE(calls.contains(name)) << name << " in a steady frame";
+    // The one state query a frame needs: the host's viewport, to give it back.
+    EXPECT_EQ(calls.value("glGetIntegerv", 0), 1);
+    // Six passes with about ninety uniform settings between them.
+    EXPECT_GT(figures.at("gl_calls_per_frame").get<long long>(), 100);
+    EXPECT_LE(figures.at("gl_calls_per_frame").get<long long>(), 200);
 }
 
 }  // namespace

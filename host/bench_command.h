@@ -1,0 +1,17 @@
+#pragma once
+// `fxhost bench`: where an effect's frame time goes.
+#include <string>
+#include <vector>
+
+struct BenchOptions {
+    std::string library;
+    int width = 1920;
+    int height = 1080;
+    std::string quality;               // an option name or number; empty: as set
+    std::vector<std::string> settings;  // NAME=VALUE
+    int frames = 30;
+    int warmup = 5;
+    std::string json;
+};
+
+int RunBench(const BenchOptions& options);
