@@ -47,6 +47,8 @@ private:
     FrameValues BeginFrameValues(const fx::FrameContext& frame);
 
     // Each pass: its uniforms, set on its program after Use.
+    // The flow field's controls, shared by the sim and flow passes.
+    void SetFlowFieldUniforms(fx::ShaderProgram& program, const FrameValues& v);
     void SetSimUniforms(const fx::FrameContext& frame, const FrameValues& v);
     void SetStrandUniforms(const fx::FrameContext& frame, const FrameValues& v);
     void SetFlowUniforms(const FrameValues& v);

@@ -9,16 +9,9 @@ namespace {
 constexpr int kStrandPoints = 32;
 }
 
-void Silkrun::SetSimUniforms(const fx::FrameContext& f, const FrameValues& v) {
-    fx::ShaderProgram& s = sim_;
-    s.SetInt("uIn", 0);
-    s.SetVec2("uMaxUV", f.maxU, f.maxV);
+void Silkrun::SetFlowFieldUniforms(fx::ShaderProgram& s, const FrameValues& v) {
     s.SetFloat("uAspect", v.aspect);
     s.SetFloat("uTime", clocks_.flow);
-    s.SetFloat("uLifeT", clocks_.life);
-    s.SetFloat("uLife", v.style.life);
-    s.SetInt("uK", kStrandPoints);
-    s.SetFloat("uSeg", Value(p_.length) / 31.0f);
     s.SetVec4("uArea", Value(p_.areaX), Value(p_.areaY), Value(p_.areaWidth),
               Value(p_.areaHeight));
     s.SetFloat("uGrav", v.style.grav);
@@ -26,11 +19,22 @@ void Silkrun::SetSimUniforms(const fx::FrameContext& f, const FrameValues& v) {
     s.SetFloat("uSwirl", v.style.swirl);
     s.SetFloat("uWind", v.style.wind);
     s.SetFloat("uScale", v.noiseScale);
-    s.SetFloat("uTurn", v.style.turn);
-    s.SetFloat("uWave", v.style.wave);
     s.SetFloat("uKick", v.kick);
     s.SetVec2("uDown", v.down[0], v.down[1]);
     s.SetVec2("uWindDir", v.windDir[0], v.windDir[1]);
+}
+
+void Silkrun::SetSimUniforms(const fx::FrameContext& f, const FrameValues& v) {
+    fx::ShaderProgram& s = sim_;
+    SetFlowFieldUniforms(s, v);
+    s.SetInt("uIn", 0);
+    s.SetVec2("uMaxUV", f.maxU, f.maxV);
+    s.SetFloat("uLifeT", clocks_.life);
+    s.SetFloat("uLife", v.style.life);
+    s.SetInt("uK", kStrandPoints);
+    s.SetFloat("uSeg", Value(p_.length) / 31.0f);
+    s.SetFloat("uTurn", v.style.turn);
+    s.SetFloat("uWave", v.style.wave);
     s.SetInt("uFollow", Value(p_.followSubject) > 0.5f && f.inputTexture != 0 ? 1 : 0);
     s.SetFloat("uClumpVar", v.clumpVar);
     s.SetFloat("uClumpSize", v.clumpSize);
@@ -59,20 +63,8 @@ void Silkrun::SetStrandUniforms(const fx::FrameContext& f, const FrameValues& v)
 }
 
 void Silkrun::SetFlowUniforms(const FrameValues& v) {
-    fx::ShaderProgram& s = flow_;
-    s.SetVec2("uSize", 256.0f, static_cast<float>(v.flowHeight));
-    s.SetFloat("uAspect", v.aspect);
-    s.SetFloat("uTime", clocks_.flow);
-    s.SetVec4("uArea", Value(p_.areaX), Value(p_.areaY), Value(p_.areaWidth),
-              Value(p_.areaHeight));
-    s.SetFloat("uGrav", v.style.grav);
-    s.SetFloat("uTurb", v.turbulence);
-    s.SetFloat("uSwirl", v.style.swirl);
-    s.SetFloat("uWind", v.style.wind);
-    s.SetFloat("uScale", v.noiseScale);
-    s.SetFloat("uKick", v.kick);
-    s.SetVec2("uDown", v.down[0], v.down[1]);
-    s.SetVec2("uWindDir", v.windDir[0], v.windDir[1]);
+    flow_.SetVec2("uSize", 256.0f, static_cast<float>(v.flowHeight));
+    SetFlowFieldUniforms(flow_, v);
 }
 
 void Silkrun::SetCombUniforms(const fx::FrameContext& f, const FrameValues& v) {

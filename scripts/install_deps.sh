@@ -12,6 +12,8 @@ packages=(
   libcli11-dev nlohmann-json3-dev libpng-dev
   ffmpeg
   wine wine64 xvfb xauth
+  clang libclang-rt-14-dev
+  python3
 )
 
 missing=()

@@ -17,7 +17,8 @@ namespace {
 struct FakeDriver {
     std::set<std::string> contextMissing;  // context lookup answers contextAnswer for these
     void* contextAnswer = nullptr;
-    std::set<std::string> systemMissing;   // system library answers null for these
+    std::set<std::string> systemMissing;   // system library answers systemAnswer for these
+    void* systemAnswer = nullptr;
     bool libraryOpens = true;
 
     std::vector<std::string> contextCalls;
@@ -51,7 +52,7 @@ void* FakeOpenSystemLibrary() {
 void* FakeSystemSymbol(void* library, const char* name) {
     g_fake.systemCalls.emplace_back(name);
     g_fake.systemHandles.push_back(library);
-    if (g_fake.systemMissing.count(name)) return nullptr;
+    if (g_fake.systemMissing.count(name)) return g_fake.systemAnswer;
     return AddressFrom("system", name);
 }
 
@@ -205,8 +206,13 @@ TEST_F(GLLoader, SystemAnswerIsReturnedUnchecked) {
     // The sentinels are only tested on the context's answer.
     g_fake.contextMissing = {"glBlendColor"};
     g_fake.systemMissing = {"glBlendColor"};
+    g_fake.systemAnswer = reinterpret_cast<void*>(std::intptr_t{1});
+    EXPECT_EQ(fx::GetGLProcAddress("glBlendColor"), g_fake.systemAnswer);
+
+    g_fake.systemAnswer = nullptr;
     EXPECT_EQ(fx::GetGLProcAddress("glBlendColor"), nullptr);
-    EXPECT_EQ(g_fake.systemCalls.size(), 1u);
+    EXPECT_EQ(g_fake.systemCalls.size(), 2u);
+    EXPECT_EQ(g_fake.opens, 1);
 }
 
 TEST_F(GLLoader, SystemLibraryIsOpenedOnceHoweverManyLookupsFallBack) {

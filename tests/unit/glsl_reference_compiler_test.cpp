@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The checks above are only worth something if a broken text does fail.
 TEST_F(ReferenceCompiler, RejectsABrokenStage) {
     const std::string file = WriteStage(
-        "broken", "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = vec3(1.0); }\n",
-        false);
+        "broken",
+        "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = vec3(1.0); }\n", false);
     const RunResult run = RunCommand("glslangValidator '" + file + "'");
     EXPECT_NE(run.exitCode, 0) << run.output;
 }

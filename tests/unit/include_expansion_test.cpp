@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, IncludeExpansionTable, ::testing::ValuesIn(Expan
 // The markers sit right after the version line, so the library texts must
 // neither bring a version line nor glue onto the lines around the marker.
 TEST(LibraryText, CommonHasItsBannerAndEndLines) {
-    EXPECT_TRUE(StartsWith(kCommon, "\n// ---- Qim FX common GLSL ----\n")) << kCommon.substr(0, 60);
+    EXPECT_TRUE(StartsWith(kCommon, "\n// ---- Qim FX common GLSL ----\n"))
+        << kCommon.substr(0, 60);
     EXPECT_TRUE(EndsWith(kCommon, "\n// ---- end common ----\n"));
 }
 
