@@ -73,30 +73,34 @@ int RunBench(const BenchOptions& o) {
     const unsigned input = v.MakeInput(w, h);
     HostTarget output = v.MakeTarget(w, h);
 
-    // The least any effect could cost the host: copying the input into the output.
+    // The least any effect could cost the host: copying the input into the
+    // output. Copies are interleaved with the frames so that both see the same
+    // machine, and there are three per frame because a copy is short and noisy.
     unsigned inputFramebuffer = 0;
     v.gl.GenFramebuffers(1, &inputFramebuffer);
     v.gl.BindFramebuffer(hostgl::READ_FRAMEBUFFER, inputFramebuffer);
     v.gl.FramebufferTexture2D(hostgl::READ_FRAMEBUFFER, hostgl::COLOR_ATTACHMENT0, hostgl::TEXTURE_2D,
                               input, 0);
-    std::vector<double> copyTimes;
-    for (int i = 0; i < o.warmup + o.frames; ++i) {
+    auto copy = [&] {
         const auto start = Clock::now();
         v.gl.BindFramebuffer(hostgl::READ_FRAMEBUFFER, inputFramebuffer);
         v.gl.BindFramebuffer(hostgl::DRAW_FRAMEBUFFER, output.framebuffer);
         v.gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, hostgl::COLOR_BUFFER_BIT, hostgl::NEAREST);
         v.gl.Finish();
-        if (i >= o.warmup) copyTimes.push_back(Milliseconds(Clock::now() - start));
-    }
-    v.gl.BindFramebuffer(hostgl::FRAMEBUFFER, 0);
-    v.gl.DeleteFramebuffers(1, &inputFramebuffer);
+        v.gl.BindFramebuffer(hostgl::FRAMEBUFFER, 0);
+        return Milliseconds(Clock::now() - start);
+    };
 
     using PassTimes = int (*)(double*, int);
     auto passTimes = reinterpret_cast<PassTimes>(v.library.Symbol("SilkrunProfilePassTimes"));
 
-    std::vector<double> frameTimes;
+    std::vector<double> frameTimes, copyTimes;
     std::vector<std::vector<double>> perPass(6);
     for (int i = 0; i < o.warmup + o.frames; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            const double ms = copy();
+            if (i >= o.warmup) copyTimes.push_back(ms);
+        }
         const auto start = Clock::now();
         v.Frame(instance, input, w, h, output);
         v.gl.Finish();
@@ -108,6 +112,7 @@ int RunBench(const BenchOptions& o) {
             for (int p = 0; p < 6; ++p)
                 if (passes[p] >= 0) perPass[p].push_back(passes[p]);
     }
+    v.gl.DeleteFramebuffers(1, &inputFramebuffer);
 
     // The host thread's share: frame calls whose GL calls never reach the driver.
     long long calls = 0, allocations = 0;
@@ -125,7 +130,9 @@ int RunBench(const BenchOptions& o) {
         glcount::EndPluginCall();
         glcount::SetSwallow(false);
         if (i == 0) {
-            // A real frame, counted: the GL calls a steady frame makes.
+            // A real frame, counted: the GL calls a steady frame makes. Its GPU
+            // work is finished before the swallowed frames are timed.
+            v.gl.Finish();
             calls = glcount::Calls();
             for (const auto& [name, n] : glcount::CallsByName()) callsByName[name] = n;
         } else {
@@ -137,14 +144,14 @@ int RunBench(const BenchOptions& o) {
     v.Release(output);
     v.DeleteTexture(input);
 
-    const Stats frame = Summarise(frameTimes), copy = Summarise(copyTimes), cpu = Summarise(cpuTimes);
-    const double ratio = copy.median > 0 ? frame.median / copy.median : 0.0;
+    const Stats frame = Summarise(frameTimes), copyStats = Summarise(copyTimes), cpu = Summarise(cpuTimes);
+    const double ratio = copyStats.median > 0 ? frame.median / copyStats.median : 0.0;
     std::printf("%s at %dx%d on %s, %d frames after %d warm-up\n", v.library.info().name.c_str(), w, h,
                 v.context.Renderer().c_str(), o.frames, o.warmup);
     std::printf("  frame call + GPU finish: median %.3f ms (p10 %.3f, p90 %.3f)\n", frame.median,
                 frame.low, frame.high);
-    std::printf("  host copy reference:     median %.3f ms (p10 %.3f, p90 %.3f)\n", copy.median,
-                copy.low, copy.high);
+    std::printf("  host copy reference:     median %.3f ms (p10 %.3f, p90 %.3f)\n", copyStats.median,
+                copyStats.low, copyStats.high);
     std::printf("  ratio to the copy:       %.1f\n", ratio);
     if (counting) {
         std::printf("  host-thread CPU per frame (GL swallowed): median %.4f ms\n", cpu.median);
@@ -161,7 +168,7 @@ int RunBench(const BenchOptions& o) {
                 continue;
             }
             std::printf("    %-10s  %8.3f ms  %5.1f x copy\n", kPassNames[p], s.median,
-                        copy.median > 0 ? s.median / copy.median : 0.0);
+                        copyStats.median > 0 ? s.median / copyStats.median : 0.0);
             passes[kPassNames[p]] = ToJson(s);
         }
     }
@@ -174,7 +181,7 @@ int RunBench(const BenchOptions& o) {
                             {"settings", assignments},
                             {"frames", o.frames},
                             {"frame", ToJson(frame)},
-                            {"copy_reference", ToJson(copy)},
+                            {"copy_reference", ToJson(copyStats)},
                             {"ratio_to_copy", ratio},
                             {"passes", passes},
                             {"counting_layer", counting},
