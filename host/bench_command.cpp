@@ -13,6 +13,7 @@
 #include "host/alloc_counter.h"
 #include "host/gl_call_counter.h"
 #include "host/param_settings.h"
+#include "host/fixed_step.h"
 #include "host/validation_context.h"
 
 namespace {
@@ -48,11 +49,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int RunBench(const BenchOptions& o) {
-#if defined(_WIN32)
-    _putenv_s("FXQIM_FIXED_DT", "0.016666666666666666");
-#else
-    setenv("FXQIM_FIXED_DT", "0.016666666666666666", 1);
-#endif
+    SetFixedFrameStep(1.0 / 60.0);
     ValidateOptions vo;
     vo.library = o.library;
     ValidationReport unused;

@@ -17,6 +17,7 @@
 #include "host/effect_session.h"
 #include "host/gl_context.h"
 #include "host/frame_input.h"
+#include "host/fixed_step.h"
 #include "host/frame_output.h"
 #include "host/param_settings.h"
 #include "host/plugin_library.h"
@@ -61,13 +62,7 @@ int RunRender(const RenderOptions& o) {
     if (!input) return Fail(error);
 
     // A fixed step makes renders repeatable: the same settings give the same frames.
-    char step[64];
-    std::snprintf(step, sizeof step, "%.17g", 1.0 / o.fps);
-#if defined(_WIN32)
-    _putenv_s("FXQIM_FIXED_DT", step);
-#else
-    setenv("FXQIM_FIXED_DT", step, 1);
-#endif
+    SetFixedFrameStep(1.0 / o.fps);
 
     HostGLContext context;
     if (!context.Create(&error)) return Fail("no OpenGL 4.1 context: " + error);

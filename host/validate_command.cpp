@@ -3,15 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/fixed_step.h"
 #include "host/validation_context.h"
 
 int RunValidate(const ValidateOptions& options) {
     // Repeatable frames: the same steps every run, so results can be compared.
-#if defined(_WIN32)
-    _putenv_s("FXQIM_FIXED_DT", "0.016666666666666666");
-#else
-    setenv("FXQIM_FIXED_DT", "0.016666666666666666", 1);
-#endif
+    SetFixedFrameStep(1.0 / 60.0);
     ValidationReport report;
     ValidationContext v(options, report);
     std::string error;

@@ -301,6 +301,7 @@ struct ErrorCase {
     int exitCode;
     std::vector<std::string> messages;
 };
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 // CLI11's exit code for a value its check refuses.
 constexpr int kCommandLineError = 105;
@@ -401,6 +402,7 @@ struct SameFramesCase {
     Args b;
     Args different;  // must not: shows the settings in a and b took effect
 };
+void PrintTo(const SameFramesCase& c, std::ostream* out) { *out << c.name; }
 
 std::string Component(int byte) {
     char text[32];
