@@ -11,16 +11,11 @@ namespace {
 
 constexpr const char* kGroup = "frames";
 
-// Largest channel difference, leaving out a border of that many pixels.
-float LargestDifference(const FloatPicture& a, const FloatPicture& b, int border = 0) {
+float LargestDifference(const FloatPicture& a, const FloatPicture& b) {
     if (a.width != b.width || a.height != b.height) return 1e30f;
     float largest = 0.0f;
-    for (int y = border; y < a.height - border; ++y)
-        for (int x = border; x < a.width - border; ++x)
-            for (int c = 0; c < 4; ++c) {
-                const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4 + c;
-                largest = std::max(largest, std::abs(a.rgba[i] - b.rgba[i]));
-            }
+    for (std::size_t i = 0; i < a.rgba.size(); ++i)
+        largest = std::max(largest, std::abs(a.rgba[i] - b.rgba[i]));
     return largest;
 }
 
@@ -79,9 +74,8 @@ void CheckFrames(ValidationContext& v) {
         v.DeleteTexture(input);
     }
 
-    // A padded input renders like the same picture in a texture of its own size.
-    // Lookups clamped to the picture's very edge fall halfway into the padding
-    // with linear filtering, so the outermost pixels are left out.
+    // A padded input renders like the same picture in a texture of its own size,
+    // up to its edges: nothing of the padding may bleed in.
     {
         FFInstanceID a = v.Instantiate(50, 30);
         FFInstanceID b = v.Instantiate(50, 30);
@@ -93,9 +87,9 @@ void CheckFrames(ValidationContext& v) {
             v.Frame(b, padded, 50, 30, tb, 64, 64);
         }
         const FloatPicture pa = v.Read(ta), pb = v.Read(tb);
-        const float d = LargestDifference(pa, pb, 2);
-        r.Check(kGroup, "a padded input (picture smaller than its texture) renders the picture inside its edges",
-                a && b && d <= 0.05f, "largest difference " + std::to_string(d));
+        const float d = LargestDifference(pa, pb);
+        r.Check(kGroup, "a padded input (picture smaller than its texture) renders the picture",
+                a && b && d <= 0.02f, "largest difference " + std::to_string(d));
         for (FFInstanceID i : {a, b})
             if (i) v.Deinstantiate(i);
         v.Release(ta);

@@ -25,8 +25,15 @@ uniform vec2 uU;
 out vec4 fragColor;
 
 // Slide and smear samples stay inside the picture, which may fill only part of the input texture.
+// The picture's uv inside the input texture. A host may hand over a texture
+// larger than its picture; lookups stop half a texel inside the picture's far
+// edges so that linear filtering never blends in what lies beyond them.
+vec2 pictureUV(vec2 uv) {
+    return min(uv * uMaxUV, uMaxUV - 0.5 / vec2(textureSize(uIn, 0)));
+}
+
 vec4 img(vec2 uv) {
-    return texture(uIn, clamp(uv, 0.0, 1.0) * uMaxUV);
+    return texture(uIn, pictureUV(clamp(uv, 0.0, 1.0)));
 }
 
 // The flow stores an aspect-space unit direction; squeeze x back to get a uv displacement.

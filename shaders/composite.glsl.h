@@ -41,11 +41,18 @@ const vec3 kSplitW2 = vec3(0.25, 0.5, 0.0);
 const vec3 kSplitW3 = vec3(0.5, 0.25, 0.0);
 const vec3 kSplitW4 = vec3(0.25, 0.0, 0.0);
 
+// The picture's uv inside the input texture. A host may hand over a texture
+// larger than its picture; lookups stop half a texel inside the picture's far
+// edges so that linear filtering never blends in what lies beyond them.
+vec2 pictureUV(vec2 uv) {
+    return min(uv * uMaxUV, uMaxUV - 0.5 / vec2(textureSize(uIn, 0)));
+}
+
 void main() {
     vec2 uv = vUV;
 
     // Orig: the untouched input, kept for the final mix.
-    vec4 orig = texture(uIn, uv * uMaxUV);
+    vec4 orig = texture(uIn, pictureUV(uv));
 
     // Light: the noise gradient drives refraction; z and w carry caustics and wrap glints.
     vec4 lf = texture(uLight, uv);
@@ -53,7 +60,7 @@ void main() {
 
     // Refraction: bend the input through the gradient.
     vec2 ruv = clamp(uv + g * uRefr * 0.0035, 0.0, 1.0);
-    vec4 src = texture(uIn, ruv * uMaxUV);
+    vec4 src = texture(uIn, pictureUV(ruv));
 
     // Comb mix: the combed picture replaces part of the refracted one, bent a little less.
     if (uCombMix > 0.001) {
@@ -76,7 +83,7 @@ void main() {
         for (int i = 1; i <= 6; ++i) {
             float w = 1.0 - float(i) / 7.0;
             vec2 duv = clamp(ruv + vec2(0.0, dl * float(i) / 6.0), 0.0, 1.0);
-            acc += textureLod(uIn, duv * uMaxUV, 0.0) * w;
+            acc += textureLod(uIn, pictureUV(duv), 0.0) * w;
             ws += w;
         }
         acc /= ws;

@@ -36,6 +36,14 @@ float gClump = 0.0;
 
 // Velocity at aspect-space point p and flow time t, as seen by the current clump.
 // With gClump = 0 this is the same field the flow field pass renders.
+// The picture's uv inside the input texture. A host may hand over a texture
+// larger than its picture; lookups stop half a texel inside the picture's far
+// edges so that linear filtering never blends in what lies beyond them.
+vec2 pictureUV(vec2 uv)
+{
+    return min(uv * uMaxUV, uMaxUV - 0.5 / vec2(textureSize(uIn, 0)));
+}
+
 vec2 flow(vec2 p, float t)
 {
     t += gClump;
@@ -100,7 +108,7 @@ void main()
                 float y = mix(top, bot, float(j) / 13.0);
                 // The scan stops at different rows in neighbouring fragments,
                 // so the level of detail must be explicit.
-                float a = textureLod(uIn, vec2(x, y) * uMaxUV, 0.0).a;
+                float a = textureLod(uIn, pictureUV(vec2(x, y)), 0.0).a;
                 if (a > 0.5) {
                     yTop = y;
                     break;

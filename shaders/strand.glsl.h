@@ -103,6 +103,14 @@ flat in float vClump;
 
 out vec4 fragColor;
 
+// The picture's uv inside the input texture. A host may hand over a texture
+// larger than its picture; lookups stop half a texel inside the picture's far
+// edges so that linear filtering never blends in what lies beyond them.
+vec2 pictureUV(vec2 uv)
+{
+    return min(uv * uMaxUV, uMaxUV - 0.5 / vec2(textureSize(uIn, 0)));
+}
+
 void main()
 {
     // Coverage: anti-aliased across the ribbon only, so the ends stay square.
@@ -117,8 +125,8 @@ void main()
     float cc = clamp(vCross.x, -1.0, 1.0);
 
     // Picture colour from the centre line; explicit level because the lookups follow a discard.
-    vec3 imgRoot = unpremul(textureLod(uIn, clamp(vRootUV, 0.0, 1.0) * uMaxUV, 0.0)).rgb;
-    vec3 imgHere = unpremul(textureLod(uIn, clamp(vUV, 0.0, 1.0) * uMaxUV, 0.0)).rgb;
+    vec3 imgRoot = unpremul(textureLod(uIn, pictureUV(clamp(vRootUV, 0.0, 1.0)), 0.0)).rgb;
+    vec3 imgHere = unpremul(textureLod(uIn, pictureUV(clamp(vUV, 0.0, 1.0)), 0.0)).rgb;
     vec3 img = mix(imgHere, imgRoot, uFollowCol);
 
     // Dark lock: the clump hash dominates, so dark strands come as whole locks.

@@ -220,8 +220,10 @@ TEST_F(CombPass, EachRibbonSlidesThePictureDownTheFlow) {
                 if (Ambiguous(t)) continue;
                 const float u = (static_cast<float>(x) + 0.5f) / kW;
                 const float qx = u - dx * t.slide * s.disp + dx * (t.sv - 0.5f) * s.disp * 0.25f;
+                // Lookups stop half a texel inside the picture, never reaching
+                // the padding beyond it.
                 const auto img = [&](float px) {
-                    return Bilinear(alpha, Clamp(px, 0.0f, 1.0f) * 0.5f);
+                    return Bilinear(alpha, std::min(Clamp(px, 0.0f, 1.0f) * 0.5f, 0.5f - 0.5f / kTex));
                 };
                 float acc = img(qx);
                 for (int i = 1; i <= 4; ++i) {
