@@ -33,6 +33,17 @@ std::vector<std::string> GLStateSnapshot::Differences(const GLStateSnapshot& oth
     return differences;
 }
 
+GLStateSnapshot GLStateSnapshot::With(const GLStateSnapshot& other,
+                                      const std::vector<std::string>& names) const {
+    GLStateSnapshot result = *this;
+    for (GLStateSnapshot::Entry& e : result.entries)
+        for (const GLStateSnapshot::Entry& o : other.entries)
+            if (o.name == e.name)
+                for (const std::string& n : names)
+                    if (n == e.name) e.values = o.values;
+    return result;
+}
+
 GLStateSnapshot TakeGLStateSnapshot(const hostgl::Api& gl) {
     using namespace hostgl;
     GLStateSnapshot s;

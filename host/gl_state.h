@@ -15,6 +15,8 @@ struct GLStateSnapshot {
 
     // Names of the entries whose values differ from other's, with both values.
     std::vector<std::string> Differences(const GLStateSnapshot& other) const;
+    // This snapshot with the named entries taken from other.
+    GLStateSnapshot With(const GLStateSnapshot& other, const std::vector<std::string>& names) const;
 };
 
 // Reads the viewport, framebuffer bindings, scissor, blending, depth and

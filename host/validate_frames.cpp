@@ -58,12 +58,15 @@ void CheckFrames(ValidationContext& v) {
         for (int i = 0; i < v.Scaled(20) + 2 && instance && changed.empty(); ++i) {
             v.gl.BindFramebuffer(hostgl::FRAMEBUFFER, target.framebuffer);
             v.gl.Viewport(3, 5, 64, 36);
-            const GLStateSnapshot before = TakeGLStateSnapshot(v.gl);
+            // Every state at its default as a host hands it over, but the
+            // viewport and framebuffer the host set for this frame.
+            const GLStateSnapshot expected = v.defaults.With(
+                TakeGLStateSnapshot(v.gl), {"viewport", "draw framebuffer", "read framebuffer"});
             FFGLTextureStruct texture{64, 36, 64, 36, input};
             FFGLTextureStruct* inputs[1] = {&texture};
             ProcessOpenGLStruct frame{1, inputs, target.framebuffer};
             v.library.CallPtr(FF_PROCESSOPENGL, &frame, instance);
-            changed = before.Differences(TakeGLStateSnapshot(v.gl));
+            changed = expected.Differences(TakeGLStateSnapshot(v.gl));
         }
         std::string reason;
         for (const std::string& c : changed) reason += (reason.empty() ? "" : "; ") + c;

@@ -14,6 +14,7 @@ bool ValidationContext::Open(std::string* error) {
         if (error) *error = "the OpenGL context lacks functions the validator needs";
         return false;
     }
+    defaults = TakeGLStateSnapshot(gl);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/gl_context.h"
+#include "host/gl_state.h"
 #include "host/host_gl.h"
 #include "host/plugin_library.h"
 #include "host/validator.h"
@@ -64,6 +65,9 @@ public:
     HostGLContext context;
     hostgl::Api gl;
     std::vector<HostParam> params;
+    // The fresh context's state: what every frame must leave behind, but for
+    // the viewport and framebuffer the host sets itself.
+    GLStateSnapshot defaults;
     std::mt19937 random;
 };
 

@@ -615,4 +615,22 @@ TEST_F(FxhostRender, SteadyFrameMakesOnlyTheGLCallsItNeeds) {
     EXPECT_LE(figures.at("gl_calls_per_frame").get<long long>(), 200);
 }
 
+// The validator fails a plug-in with real faults and names each one.
+TEST_F(FxhostRender, ValidatorFailsAFaultyPluginNamingEachFault) {
+    const Outcome run = Fxhost({"validate", FAULTY_PLUGIN_PATH, "--strictness", "1", "--junit",
+                                Out("report.xml").string()});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    for (const char* fault :
+         {"FAIL [gl discipline] parameter, beat, time, resize and event codes make no GL call: "
+          "called glGetError",
+          "FAIL [lifecycle] no GL object left after the create/delete loop: texture",
+          "FAIL [frames] the host's GL state is as it was after every frame: scissor test was (0), "
+          "now (1)",
+          "FAIL [real-time] no heap allocation in"})
+        EXPECT_NE(run.out.find(fault), std::string::npos) << fault << "\n" << run.out;
+    EXPECT_NE(run.out.find(" passed, "), std::string::npos);
+    const std::string report = ReadBytes(Out("report.xml"));
+    EXPECT_NE(report.find("<failure message="), std::string::npos);
+}
+
 }  // namespace
