@@ -78,6 +78,25 @@ bool Ambiguous(const Terms& t) {
 
 class CombPass : public passtest::PassTest {
 protected:
+    // Random noise that wraps, as the real noise texture does.
+    GLuint HashNoise() {
+        return Painted(
+            16, 16, [](float u, float v) { return Vec4{Hash11(u * 97.0f + v * 13.0f), 0.0f, 0.0f, 1.0f}; },
+            GL_LINEAR, GL_REPEAT);
+    }
+
+    // Every stage of the pass at work: streaks, slide, smear, edges and shine.
+    static CombSettings Busy(float streak) {
+        CombSettings s;
+        s.len = 0.2f;
+        s.streak = streak;
+        s.shine = 3.0f;
+        s.disp = 0.1f;
+        s.bands = 9.0f;
+        s.edge = 1.0f;
+        return s;
+    }
+
     // Constant flow and noise textures from the settings.
     testgl::FloatImage Render(const CombSettings& s, GLuint input) {
         const GLuint flow = Flat(4, 4, s.flow, GL_LINEAR);
@@ -314,19 +333,8 @@ TEST_F(CombPass, TransparentPictureStaysEmpty) {
             return Vec4{std::cos(6.0f * u), std::sin(6.0f * u), 0.3f + v, u - v};
         },
         GL_LINEAR);
-    const GLuint noise = Painted(
-        16, 16,
-        [](float u, float v) {
-            return Vec4{Hash11(u * 97.0f + v * 13.0f), 0.0f, 0.0f, 1.0f};
-        },
-        GL_LINEAR, GL_REPEAT);
-    CombSettings s;
-    s.len = 0.2f;
-    s.streak = 1.0f;
-    s.shine = 3.0f;
-    s.disp = 0.1f;
-    s.bands = 9.0f;
-    s.edge = 1.0f;
+    const GLuint noise = HashNoise();
+    const CombSettings s = Busy(1.0f);
     const testgl::FloatImage image = Render(s, input, flow, noise);
     for (float v : image.rgba) ASSERT_EQ(v, 0.0f);
 }
@@ -345,19 +353,8 @@ TEST_F(CombPass, OutputIsAlwaysValidPremultipliedColour) {
             return Vec4{std::cos(6.0f * (u + v)), std::sin(6.0f * (u + v)), 1.5f * u, 2.0f * v - u};
         },
         GL_LINEAR);
-    const GLuint noise = Painted(
-        16, 16,
-        [](float u, float v) {
-            return Vec4{Hash11(u * 97.0f + v * 13.0f), 0.0f, 0.0f, 1.0f};
-        },
-        GL_LINEAR, GL_REPEAT);
-    CombSettings s;
-    s.len = 0.2f;
-    s.streak = 1.5f;
-    s.shine = 3.0f;
-    s.disp = 0.1f;
-    s.bands = 9.0f;
-    s.edge = 1.0f;
+    const GLuint noise = HashNoise();
+    const CombSettings s = Busy(1.5f);
     const testgl::FloatImage image = Render(s, input, flow, noise);
     ASSERT_TRUE(testgl::AllFinite(image));
     for (int y = 0; y < kH; ++y)
