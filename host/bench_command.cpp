@@ -14,7 +14,7 @@
 #include "host/gl_call_counter.h"
 #include "host/param_settings.h"
 #include "host/fixed_step.h"
-#include "host/validation_context.h"
+#include "host/validate/validation_context.h"
 
 namespace {
 

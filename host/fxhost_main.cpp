@@ -10,7 +10,7 @@
 #include "host/info_command.h"
 #include "host/plugin_library.h"
 #include "host/render_command.h"
-#include "host/validator.h"
+#include "host/validate/validator.h"
 
 // The project's own plug-in: by its build path on Linux, beside fxhost.exe on Windows.
 #if defined(FXHOST_DEFAULT_PLUGIN_PATH)

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "host/validation_context.h"
+#include "host/validate/validation_context.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "host/atomic_file.h"
-#include "host/validator.h"
+#include "host/validate/validator.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "host/alloc_counter.h"
-#include "host/validation_context.h"
+#include "host/validate/validation_context.h"
 
 namespace {
 constexpr const char* kGroup = "real-time";

@@ -1,4 +1,4 @@
-#include "host/validation_context.h"
+#include "host/validate/validation_context.h"
 
 #include <algorithm>
 #include <cmath>

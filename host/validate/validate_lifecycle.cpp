@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "host/validation_context.h"
+#include "host/validate/validation_context.h"
 
 namespace {
 

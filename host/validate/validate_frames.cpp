@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/gl_state.h"
-#include "host/validation_context.h"
+#include "host/validate/gl_state.h"
+#include "host/validate/validation_context.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "host/gl_context.h"
-#include "host/gl_state.h"
+#include "host/validate/gl_state.h"
 #include "host/host_gl.h"
 #include "host/plugin_library.h"
-#include "host/validator.h"
+#include "host/validate/validator.h"
 
 struct FloatPicture {
     int width = 0;

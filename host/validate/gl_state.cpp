@@ -1,4 +1,4 @@
-#include "host/gl_state.h"
+#include "host/validate/gl_state.h"
 
 namespace {
 

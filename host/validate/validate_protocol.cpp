@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/validation_context.h"
+#include "host/validate/validation_context.h"
 
 namespace {
 

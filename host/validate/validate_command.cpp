@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "host/fixed_step.h"
-#include "host/validation_context.h"
+#include "host/validate/validation_context.h"
 
 int RunValidate(const ValidateOptions& options) {
     // Repeatable frames: the same steps every run, so results can be compared.
