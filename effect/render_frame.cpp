@@ -126,7 +126,7 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
     if (lightTarget_.fbo) {
         profiler_.Begin(Pass::kLight);
         drawContext_.BindTarget(lightTarget_);
-        light_.Use();
+        light_.Select(LightStages(Value(p_.caustics), Value(p_.wrapShine))).Use();
         SetLightUniforms(v);
         drawContext_.DrawFullscreen();
         profiler_.End(Pass::kLight);
@@ -135,14 +135,16 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
     profiler_.Begin(Pass::kComposite);
     drawContext_.BindOutput(static_cast<GLint>(f.width), static_cast<GLint>(f.height));
     drawContext_.BlendOff();
-    composite_.Use();
+    fx::ShaderProgram& composite = composite_.Select(
+        CompositeStages(mix, Value(p_.drips), v.strandsDrawn, Value(p_.glow)));
+    composite.Use();
     drawContext_.BindTexture(0, f.inputTexture);
     drawContext_.BindTexture(1, strandTarget_.color.id);
     drawContext_.BindTexture(3, lightTarget_.color.id);
     SetCompositeUniforms(f, v);
     drawContext_.BindTexture(2, combTarget_.color.id);
-    composite_.SetInt("uComb", 2);
-    composite_.SetFloat("uCombMix", v.combAmount > kOff && combTarget_.fbo ? v.combAmount : 0.0f);
+    composite.SetInt("uComb", 2);
+    composite.SetFloat("uCombMix", v.combAmount > kOff && combTarget_.fbo ? v.combAmount : 0.0f);
     drawContext_.DrawFullscreen();
     glActiveTexture(GL_TEXTURE0 + 3);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -1,5 +1,8 @@
 #include "effect/silkrun.h"
 
+#include "shaders/composite.glsl.h"
+#include "shaders/light.glsl.h"
+
 namespace {
 constexpr const char* kStrands = "Strands";
 constexpr const char* kHairLook = "Hair Look";
@@ -7,7 +10,10 @@ constexpr const char* kWater = "Water";
 constexpr const char* kOutput = "Output";
 }  // namespace
 
-Silkrun::Silkrun() {
+Silkrun::Silkrun()
+    : composite_(silkrun::kCompositeFragmentGLSL, "silkrun_comp", kCompositeSwitches,
+                 kCompositeStageCount),
+      light_(silkrun::kLightFragmentGLSL, "silkrun_light", kLightSwitches, kLightStageCount) {
     p_.style = AddOptionParam(
         "Style", {"Auto Morph", "Wet Fall", "Underwater Float", "Swirl", "Wind Blow", "Tangle"}, 0,
         kStrands);

@@ -3,6 +3,8 @@
 #include "effect/effect_clocks.h"
 #include "effect/frame_values.h"
 #include "effect/pass_profiler.h"
+#include "effect/pass_stages.h"
+#include "effect/stage_variants.h"
 #include "effect/styles.h"
 #include "framework/fx_plugin.h"
 #include "gl/render_target.h"
@@ -32,7 +34,11 @@ public:
     // Read access for tests and tools.
     const ParamIndex& params() const { return p_; }
     const EffectClocks& clocks() const { return clocks_; }
-    const fx::ShaderProgram& program(int i) const { return *programs_[i]; }
+    // The program of a pass; for the light and composite passes, the build the
+    // last frame used (the full one before any frame).
+    const fx::ShaderProgram& program(int i) const;
+    // Off: the light and composite passes always use their full programs.
+    void UseStageVariants(bool on);
     const fx::RenderTarget& simTarget() const { return simTarget_; }
     const fx::RenderTarget& strandTarget() const { return strandTarget_; }
     const fx::RenderTarget& flowTarget() const { return flowTarget_; }
@@ -60,11 +66,10 @@ private:
 
     fx::ShaderProgram sim_;
     fx::ShaderProgram strand_;
-    fx::ShaderProgram composite_;
+    StageVariants composite_;
     fx::ShaderProgram flow_;
     fx::ShaderProgram comb_;
-    fx::ShaderProgram light_;
-    fx::ShaderProgram* const programs_[6] = {&sim_, &strand_, &composite_, &flow_, &comb_, &light_};
+    StageVariants light_;
 
     fx::RenderTarget simTarget_;
     fx::RenderTarget strandTarget_;

@@ -95,7 +95,7 @@ void Silkrun::SetCombUniforms(const fx::FrameContext& f, const FrameValues& v) {
 }
 
 void Silkrun::SetLightUniforms(const FrameValues& v) {
-    fx::ShaderProgram& s = light_;
+    fx::ShaderProgram& s = light_.current();
     s.SetFloat("uAspect", v.aspect);
     s.SetFloat("uTime", clocks_.caustic);
     s.SetFloat("uCaus", Value(p_.caustics));
@@ -104,7 +104,7 @@ void Silkrun::SetLightUniforms(const FrameValues& v) {
 }
 
 void Silkrun::SetCompositeUniforms(const fx::FrameContext& f, const FrameValues& v) {
-    fx::ShaderProgram& s = composite_;
+    fx::ShaderProgram& s = composite_.current();
     const float width = static_cast<float>(f.width);
     const float height = static_cast<float>(f.height);
     // Without a light texture there is nothing to light the picture with.

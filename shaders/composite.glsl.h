@@ -33,6 +33,22 @@ uniform float uCausScale;
 
 out vec4 fragColor;
 
+// The effect may build this program without a stage that is off for the frame
+// by defining its switch as 0; on its own the text keeps every stage.
+// WITH_EFFECT 0 leaves only the untouched input, which is what "Mix" 0 shows.
+#ifndef WITH_EFFECT
+#define WITH_EFFECT 1
+#endif
+#ifndef WITH_DRIPS
+#define WITH_DRIPS 1
+#endif
+#ifndef WITH_STRANDS
+#define WITH_STRANDS 1
+#endif
+#ifndef WITH_GLOW
+#define WITH_GLOW 1
+#endif
+
 // Rainbow split weights per tap (rgb = weight for the R, G, B output channels).
 // Each channel's weights sum to 1, so with no offset the strands composite unchanged.
 const vec3 kSplitW0 = vec3(0.0, 0.0, 0.5);
@@ -53,6 +69,10 @@ void main() {
 
     // Orig: the untouched input, kept for the final mix.
     vec4 orig = texture(uIn, pictureUV(uv));
+#if !WITH_EFFECT
+    fragColor = orig;
+    return;
+#endif
 
     // Light: the noise gradient drives refraction; z and w carry caustics and wrap glints.
     vec4 lf = texture(uLight, uv);
@@ -68,6 +88,7 @@ void main() {
         src = mix(src, cb, uCombMix);
     }
 
+#if WITH_DRIPS
     // Drips: a sparse set of two-pixel columns, each with its own swinging length.
     // The high power keeps most columns dry.
     float col = floor(uv.x / (uPx.x * 2.0));
@@ -89,6 +110,7 @@ void main() {
         acc /= ws;
         src = vec4(acc.rgb, max(src.a, acc.a));
     }
+#endif
 
     // Wet grade: more contrast, slightly darker, cool shadows, lifted highlights.
     // L is taken before grading so caustics and glints follow the picture's own brightness.
@@ -113,6 +135,7 @@ void main() {
     vec4 base = vec4(clamp(c, 0.0, 1.0) * src.a, src.a);
     vec4 o = base;
 
+#if WITH_STRANDS
     if (uStrOn == 1) {
         // Strands: five taps along a diagonal, each colour channel weighted toward
         // its own side, give the rainbow fringe.
@@ -133,15 +156,18 @@ void main() {
         outa = outa + base.a * (1.0 - outa);
 
         // Glow: precomputed coarse mip levels stand in for a blur.
+#if WITH_GLOW
         if (uGlow > 0.001) {
             vec4 gl = textureLod(uStr, uv, 3.0) * 0.55 + textureLod(uStr, uv, 5.0) * 0.45;
             outc += gl.rgb * uGlow * 0.9;
             outa = max(outa, min(1.0, gl.a * uGlow * 0.9));
         }
+#endif
 
         // Keep the colour a valid premultiplied colour.
         o = vec4(min(outc, vec3(outa)), outa);
     }
+#endif
 
     // Final mix with the untouched input.
     fragColor = mix(orig, o, uMix);

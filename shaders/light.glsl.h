@@ -15,6 +15,15 @@ in vec2 vUV;
 
 out vec4 fragColor;
 
+// The effect may build this program without a stage that is off for the frame
+// by defining its switch as 0; on its own the text keeps every stage.
+#ifndef WITH_CAUSTICS
+#define WITH_CAUSTICS 1
+#endif
+#ifndef WITH_WRAP
+#define WITH_WRAP 1
+#endif
+
 // Distances to the nearest and second-nearest animated feature points of the 3 x 3 cells around p.
 vec2 vor(vec2 p, float t) {
     vec2 ip = floor(p);
@@ -66,6 +75,7 @@ void main() {
     float wg = 0.0;
 
     // Caustics.
+#if WITH_CAUSTICS
     if (uCaus > 0.001) {
         float ca = caustic(P * (3.0 + uCausScale * 22.0), uTime * 0.65);
 
@@ -79,8 +89,10 @@ void main() {
 
         cl = ca + glit * 0.18;
     }
+#endif
 
     // Wrap glints: ridged noise gives thin bright crinkles where the noise crosses zero.
+#if WITH_WRAP
     if (uWrap > 0.001) {
         vec3 gw = vec3(0.0);
         float n = snoiseg(vec3(P * 9.0 + g.xy * 0.6, uTime * 0.35), gw);
@@ -89,6 +101,7 @@ void main() {
         float r2 = 1.0 - abs(n2);
         wg = pow(max(r1, 0.0), 14.0) * 0.9 + pow(max(r2, 0.0), 22.0) * 0.6;
     }
+#endif
 
     fragColor = vec4(g.x, g.y, cl, wg);
 }

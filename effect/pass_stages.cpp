@@ -1,0 +1,27 @@
+#include "effect/pass_stages.h"
+
+namespace {
+// The programs compare their strengths with this single-precision literal.
+constexpr float kStageOff = 0.001f;
+}  // namespace
+
+unsigned LightStages(float caustics, float wrap) {
+    unsigned stages = 0;
+    if (caustics > kStageOff) stages |= kLightCaustics;
+    if (wrap > kStageOff) stages |= kLightWrap;
+    return stages;
+}
+
+unsigned CompositeStages(float mix, float drips, bool strandsDrawn, float glow) {
+    // mix(orig, o, 0.0) is orig itself, whatever the effect made of the picture.
+    if (!(mix > 0.0f)) return 0;
+    unsigned stages = kCompositeEffect;
+    // A drip length is uDrip times factors no larger than 1, so only a strength
+    // of 0 keeps every column dry for certain.
+    if (drips > 0.0f) stages |= kCompositeDrips;
+    if (strandsDrawn) {
+        stages |= kCompositeStrands;
+        if (glow > kStageOff) stages |= kCompositeGlow;
+    }
+    return stages;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Which optional stages of the light and composite programs a frame needs.
+// A stage is left out only when the program's own test would skip it for
+// every pixel, so the leaner program draws exactly what the full one would.
+
+// Light program: bit i of a stage set is kLightSwitches[i].
+enum LightStage : unsigned { kLightCaustics = 1u, kLightWrap = 2u };
+inline constexpr const char* kLightSwitches[] = {"WITH_CAUSTICS", "WITH_WRAP"};
+inline constexpr int kLightStageCount = 2;
+
+// Composite program: bit i of a stage set is kCompositeSwitches[i].
+enum CompositeStage : unsigned {
+    kCompositeEffect = 1u,   // everything but the untouched input
+    kCompositeDrips = 2u,
+    kCompositeStrands = 4u,
+    kCompositeGlow = 8u,
+};
+inline constexpr const char* kCompositeSwitches[] = {"WITH_EFFECT", "WITH_DRIPS", "WITH_STRANDS",
+                                                     "WITH_GLOW"};
+inline constexpr int kCompositeStageCount = 4;
+
+// From the values the light program receives as uCaus and uWrap.
+unsigned LightStages(float caustics, float wrap);
+
+// From the values the composite receives as uMix, uDrip and uGlow, and the strand flag.
+unsigned CompositeStages(float mix, float drips, bool strandsDrawn, float glow);

@@ -1,0 +1,42 @@
+#include "effect/stage_variants.h"
+
+StageVariants::StageVariants(const char* fragmentText, const char* name,
+                             const char* const* switches, int count)
+    : text_(fragmentText), name_(name), switches_(switches), count_(count),
+      current_(&programs_[FullSet()]) {}
+
+bool StageVariants::BuildFull() {
+    current_ = &programs_[FullSet()];
+    return programs_[FullSet()].Build(text_, name_);
+}
+
+std::string StageVariants::Text(unsigned stages) const {
+    std::string text(text_);
+    // The switches go right after the "#version" line, which must stay first.
+    const std::size_t lineEnd = text.find('\n');
+    const std::size_t at = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
+    std::string defines;
+    for (int i = 0; i < count_; ++i)
+        if (!(stages & (1u << i))) defines += std::string("#define ") + switches_[i] + " 0\n";
+    text.insert(at, defines);
+    return text;
+}
+
+fx::ShaderProgram& StageVariants::Select(unsigned stages) {
+    stages &= FullSet();
+    if (!enabled_ || failed_[stages]) stages = FullSet();
+    fx::ShaderProgram& program = programs_[stages];
+    if (!program.id() && stages != FullSet()) {
+        if (!program.Build(Text(stages).c_str(), name_)) {
+            failed_[stages] = true;
+            return *(current_ = &programs_[FullSet()]);
+        }
+    }
+    return *(current_ = &program);
+}
+
+void StageVariants::Release() {
+    for (fx::ShaderProgram& program : programs_) program.Release();
+    for (bool& failed : failed_) failed = false;
+    current_ = &programs_[FullSet()];
+}

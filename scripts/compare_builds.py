@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Renders the same clips through two builds of an effect and compares the frames.
+
+Used to show that an optimisation leaves the picture alone:
+    python3 scripts/compare_builds.py OLD.so NEW.so
+Each case renders a few frames with a fixed frame step through both libraries
+(fxhost render, PAM output) and reports the largest difference of any byte.
+Exits non-zero when a case differs by more than --tolerance.
+"""
+import argparse
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FXHOST = os.path.join(ROOT, "build", "host", "fxhost")
+
+# Every optional stage off in turn and together, and the "Mix" edge.
+CASES = [
+    ("defaults", []),
+    ("no caustics", ["Caustics=0"]),
+    ("no wrap glints", ["Wrap Shine=0"]),
+    ("no caustics, no wrap", ["Caustics=0", "Wrap Shine=0"]),
+    ("no strands", ["Strands=0"]),
+    ("strand opacity 0", ["Strand Opacity=0"]),
+    ("no glow", ["Glow=0"]),
+    ("no drips", ["Drips=0"]),
+    ("no drips, no glow", ["Drips=0", "Glow=0"]),
+    ("no comb", ["Comb Picture=0"]),
+    ("Mix 0", ["Mix=0"]),
+    ("Mix 0.0005", ["Mix=0.0005"]),
+    ("Mix 0.5", ["Mix=0.5"]),
+    ("everything off", ["Caustics=0", "Wrap Shine=0", "Strands=0", "Drips=0", "Glow=0",
+                        "Comb Picture=0"]),
+    ("Swirl, High", ["Style=Swirl", "Quality=High"]),
+]
+
+
+def render(lib, settings, out_dir, size, frames):
+    args = [FXHOST, "render", lib, "--size", size, "--frames", str(frames), "--fps", "30",
+            "--output", os.path.join(out_dir, "f%03d.pam")]
+    for s in settings:
+        args += ["--set", s]
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return sorted(glob.glob(os.path.join(out_dir, "f*.pam")))
+
+
+def largest_difference(a_files, b_files):
+    if len(a_files) != len(b_files):
+        return 255
+    worst = 0
+    for a, b in zip(a_files, b_files):
+        with open(a, "rb") as fa, open(b, "rb") as fb:
+            da, db = fa.read(), fb.read()
+        if len(da) != len(db):
+            return 255
+        if da != db:
+            worst = max(worst, max(abs(x - y) for x, y in zip(da, db)))
+    return worst
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("old")
+    parser.add_argument("new")
+    parser.add_argument("--size", default="320x180")
+    parser.add_argument("--frames", type=int, default=6)
+    parser.add_argument("--tolerance", type=int, default=0)
+    args = parser.parse_args()
+
+    failed = False
+    print("| Case | Frames | Largest byte difference |\n|---|---|---|")
+    for label, settings in CASES:
+        with tempfile.TemporaryDirectory() as tmp:
+            old_dir, new_dir = os.path.join(tmp, "old"), os.path.join(tmp, "new")
+            os.mkdir(old_dir)
+            os.mkdir(new_dir)
+            diff = largest_difference(render(args.old, settings, old_dir, args.size, args.frames),
+                                      render(args.new, settings, new_dir, args.size, args.frames))
+        failed |= diff > args.tolerance
+        print(f"| {label} | {args.frames} | {diff} |", flush=True)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
