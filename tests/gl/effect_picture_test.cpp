@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "effect/silkrun.h"
 #include "framework/frame_clock.h"
 #include "support/ffgl_host.h"
 #include "support/gl_test_environment.h"
@@ -156,5 +158,102 @@ TEST_F(EffectPicture, DefaultsPaintStrandsAndCausticsRepeatably) {
     ASSERT_EQ(again.rgba.size(), out.rgba.size());
     EXPECT_EQ(std::memcmp(again.rgba.data(), out.rgba.data(), out.rgba.size() * sizeof(float)), 0);
 }
+
+// ---------------------------------------------------------------------------
+// The leaner builds of the light and composite programs, used when a frame has
+// a stage off, draw exactly what the full programs draw.
+
+struct LeftOut {
+    int program;
+    const char* uniform;  // read only by the left-out stage
+};
+
+struct LeanCase {
+    const char* label;
+    std::vector<std::pair<const char*, float>> settings;
+    std::vector<LeftOut> leftOut;
+};
+
+std::ostream& operator<<(std::ostream& os, const LeanCase& c) { return os << c.label; }
+
+class LeanPrograms : public EffectPicture, public ::testing::WithParamInterface<LeanCase> {
+protected:
+    // Two frames at the defaults, three with the case's settings, one back at
+    // the defaults; every frame read back. With lean programs off the effect
+    // uses its full programs throughout.
+    std::vector<testgl::FloatImage> Run(bool lean) {
+        const LeanCase& c = GetParam();
+        std::vector<testgl::FloatImage> frames;
+        FFInstanceID instance = ffhost::Instantiate(kW, kH);
+        EXPECT_NE(instance, nullptr);
+        if (!instance) return frames;
+        Silkrun& effect = *static_cast<Silkrun*>(static_cast<CFFGLPlugin*>(instance));
+        effect.UseStageVariants(lean);
+        fx::RenderTarget output;
+        EXPECT_TRUE(output.Create(kW, kH, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
+        std::vector<float> defaults;
+        for (int i = 0; i < 6; ++i) {
+            if (i == 2) {
+                for (const auto& [name, value] : c.settings) {
+                    const auto index = static_cast<FFUInt32>(ffhost::ParamIndex(name));
+                    defaults.push_back(ffhost::GetParam(instance, index));
+                    EXPECT_EQ(ffhost::SetParam(instance, index, value), FF_SUCCESS) << name;
+                }
+            }
+            if (i == 5) {
+                for (std::size_t k = 0; k < c.settings.size(); ++k)
+                    ffhost::SetParam(instance,
+                                     static_cast<FFUInt32>(ffhost::ParamIndex(c.settings[k].first)),
+                                     defaults[k]);
+            }
+            EXPECT_EQ(ffhost::Frame(instance, texture_, kW, kH, output.fbo), FF_SUCCESS);
+            frames.push_back(testgl::ReadTarget(output));
+            if (i != 4) continue;
+            for (const LeftOut& out : c.leftOut) {
+                const GLuint program = effect.program(out.program).id();
+                EXPECT_EQ(testgl::gl().GetUniformLocation(program, out.uniform) < 0, lean)
+                    << out.uniform
+                    << (lean ? " is still in the program" : " is missing from the full program");
+            }
+        }
+        output.Release();
+        EXPECT_EQ(ffhost::Deinstantiate(instance), FF_SUCCESS);
+        return frames;
+    }
+};
+
+TEST_P(LeanPrograms, DrawWhatTheFullProgramsDraw) {
+    FixedFrameStep step("0.04");
+    const std::vector<testgl::FloatImage> lean = Run(true);
+    const std::vector<testgl::FloatImage> full = Run(false);
+    ASSERT_EQ(lean.size(), full.size());
+    for (std::size_t i = 0; i < lean.size(); ++i) {
+        int differing = 0;
+        for (std::size_t k = 0; k < lean[i].rgba.size(); ++k)
+            if (lean[i].rgba[k] != full[i].rgba[k]) ++differing;
+        EXPECT_EQ(differing, 0) << "frame " << i;
+    }
+}
+
+constexpr int kLight = Silkrun::kLightProgram;
+constexpr int kComp = Silkrun::kCompositeProgram;
+
+INSTANTIATE_TEST_SUITE_P(
+    StagesOff, LeanPrograms,
+    ::testing::Values(
+        LeanCase{"Defaults", {}, {}},
+        LeanCase{"NoCaustics", {{"Caustics", 0.0f}}, {{kLight, "uCausScale"}}},
+        LeanCase{"NoWrapGlints", {{"Wrap Shine", 0.0f}}, {{kLight, "uWrap"}}},
+        LeanCase{"NoStrands", {{"Strands", 0.0f}}, {{kComp, "uStrOn"}, {kComp, "uGlow"}}},
+        LeanCase{"NoGlow", {{"Glow", 0.0f}}, {{kComp, "uGlow"}}},
+        LeanCase{"NoDrips", {{"Drips", 0.0f}}, {{kComp, "uDripT"}}},
+        LeanCase{"MixZero", {{"Mix", 0.0f}}, {{kComp, "uMix"}, {kComp, "uLight"}}},
+        // Below the strand pass's threshold but still blended.
+        LeanCase{"MixTiny", {{"Mix", 0.0005f}}, {{kComp, "uStrOn"}}},
+        LeanCase{"AllOff",
+                 {{"Caustics", 0.0f}, {"Wrap Shine", 0.0f}, {"Drips", 0.0f}, {"Glow", 0.0f}},
+                 {{kLight, "uCausScale"}, {kLight, "uWrap"}, {kComp, "uDripT"},
+                  {kComp, "uGlow"}}}),
+    [](const ::testing::TestParamInfo<LeanCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -64,6 +64,12 @@ int UniformInt(GLuint program, const char* name) {
     return value;
 }
 
+// False for a uniform the linked program does not have, such as one read only
+// by a stage that this build of the program leaves out.
+bool Active(GLuint program, const char* name) {
+    return testgl::gl().GetUniformLocation(program, name) >= 0;
+}
+
 bool AllZero(const testgl::FloatImage& image) {
     for (float v : image.rgba)
         if (v != 0.0f) return false;
@@ -216,8 +222,13 @@ TEST_P(PassSkipping, LeavesOnlyTheTargetsOfThePassesThatRan) {
     EXPECT_NE(effect.lightTarget().fbo, 0u);
     ASSERT_NE(effect.strandTarget().fbo, 0u);
 
+    // A composite built without the strand stage cannot draw strands; one
+    // with it is told whether this frame has them.
     const GLuint comp = Program(Silkrun::kCompositeProgram);
-    EXPECT_EQ(UniformInt(comp, "uStrOn"), c.strandsDrawn ? 1 : 0);
+    if (Active(comp, "uStrOn"))
+        EXPECT_EQ(UniformInt(comp, "uStrOn"), c.strandsDrawn ? 1 : 0);
+    else
+        EXPECT_FALSE(c.strandsDrawn) << "the composite left out the strands";
     // Only the strand pass builds the mip chain and switches the filter.
     const TexInfo strand = Describe(effect.strandTarget().color.id);
     const testgl::FloatImage strands = testgl::ReadTarget(effect.strandTarget());
@@ -231,7 +242,11 @@ TEST_P(PassSkipping, LeavesOnlyTheTargetsOfThePassesThatRan) {
 
     EXPECT_EQ(effect.flowTarget().fbo != 0, c.combed);
     EXPECT_EQ(effect.combTarget().fbo != 0, c.combed);
-    EXPECT_NEAR(UniformFloats(comp, "uCombMix", 1)[0], c.combMix, 1e-6f);
+    // At "Mix" 0 the composite is built to show only the input, without the comb mix.
+    if (Active(comp, "uCombMix"))
+        EXPECT_NEAR(UniformFloats(comp, "uCombMix", 1)[0], c.combMix, 1e-6f);
+    else
+        EXPECT_EQ(c.combMix, 0.0f) << "the composite left out the comb mix";
     EXPECT_EQ(testgl::gl().GetError(), hostgl::NO_ERROR);
 }
 
@@ -263,18 +278,20 @@ TEST_F(EffectPipeline, MixZeroPassesTheInputThroughUnchanged) {
 }
 
 TEST_F(EffectPipeline, CombTextureOfAnEarlierFrameStaysMixedInWhenMixDrops) {
-    // Once a comb texture exists, turning "Mix" off skips the comb pass but the
-    // composite still carries the comb amount.
+    // Once a comb texture exists, turning "Mix" down to its threshold skips the
+    // comb pass but the composite still carries the comb amount. (At exactly 0
+    // the composite shows the input alone and has no comb mix to carry.)
     Silkrun* run = Run(64, 36, {}, 1);
     ASSERT_NE(run, nullptr);
     const Silkrun& effect = *run;
     ASSERT_NE(effect.combTarget().fbo, 0u);
-    ASSERT_EQ(ffhost::SetParam(instance_, static_cast<FFUInt32>(effect.params().mix), 0.0f),
+    ASSERT_EQ(ffhost::SetParam(instance_, static_cast<FFUInt32>(effect.params().mix), 0.0005f),
               FF_SUCCESS);
     ASSERT_EQ(ffhost::Frame(instance_, input_, kInW, kInH, output_.fbo), FF_SUCCESS);
     EXPECT_NEAR(UniformFloats(Program(Silkrun::kCompositeProgram), "uCombMix", 1)[0], 0.12f,
                 1e-6f);
-    EXPECT_EQ(UniformInt(Program(Silkrun::kCompositeProgram), "uStrOn"), 0);
+    // No strands this frame: the composite is built without them.
+    EXPECT_FALSE(Active(Program(Silkrun::kCompositeProgram), "uStrOn"));
 }
 
 // ---------------------------------------------------------------------------

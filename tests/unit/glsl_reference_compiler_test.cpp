@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "effect/pass_stages.h"
+#include "effect/stage_variants.h"
 #include "gl/shader_program.h"
 #include "shaders/comb.glsl.h"
 #include "shaders/composite.glsl.h"
@@ -125,6 +127,41 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramTexts{"comb", fx::kFullscreenVertexGLSL, silkrun::kCombFragmentGLSL},
         ProgramTexts{"light", fx::kFullscreenVertexGLSL, silkrun::kLightFragmentGLSL},
         ProgramTexts{"comp", fx::kFullscreenVertexGLSL, silkrun::kCompositeFragmentGLSL}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The leaner builds of the light and composite programs: every set of stages
+// must still compile and link, whichever switches are defined as 0.
+struct VariantTexts {
+    const char* name;
+    const char* fragment;
+    const char* const* switches;
+    int count;
+};
+
+class ReferenceCompilerVariants : public ReferenceCompiler,
+                                  public ::testing::WithParamInterface<VariantTexts> {};
+
+TEST_P(ReferenceCompilerVariants, EveryStageSetLinks) {
+    const VariantTexts& p = GetParam();
+    const StageVariants variants(p.fragment, p.name, p.switches, p.count);
+    const std::string vertex = WriteStage("vertex", fx::kFullscreenVertexGLSL, true);
+    for (unsigned stages = 0; stages < (1u << p.count); ++stages) {
+        SCOPED_TRACE("stage set " + std::to_string(stages));
+        const std::string text = variants.Text(stages);
+        const std::string fragment =
+            WriteStage(std::string(p.name) + "_" + std::to_string(stages), text.c_str(), false);
+        const RunResult run = RunCommand("glslangValidator -l '" + vertex + "' '" + fragment + "'");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StageSets, ReferenceCompilerVariants,
+    ::testing::Values(VariantTexts{"light", silkrun::kLightFragmentGLSL, kLightSwitches,
+                                   kLightStageCount},
+                      VariantTexts{"comp", silkrun::kCompositeFragmentGLSL, kCompositeSwitches,
+                                   kCompositeStageCount}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The checks above are only worth something if a broken text does fail.
