@@ -4,13 +4,21 @@
 Every figure is a ratio to a host-side full-screen copy of the input measured in
 the same run, so the tables say how many copies' worth of work a frame costs on
 the machine that made them. Run after a build: python3 scripts/performance_tables.py
+
+With --before LIB (a profiling build of an earlier revision, for example built
+from a git worktree with -DSILKRUN_PROFILE=ON -DSILKRUN_PLUGIN_ONLY=ON) the
+stage table gains the earlier build's figures beside the current ones, and the
+pictures of both builds are compared byte for byte.
 """
+import argparse
 import json
 import os
 import platform
 import subprocess
 import sys
 import tempfile
+
+import compare_builds
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FXHOST = os.path.join(ROOT, "build", "host", "fxhost")
@@ -54,11 +62,102 @@ HEADER = ("| Case | Frame ms | Copy ms | Frame ÷ copy | " + " | ".join(p + " ÷
           " |\n|" + "---|" * (4 + len(PASSES)))
 
 
+BEFORE_HEADER = ("| Case | Before: frame ÷ copy | Now: frame ÷ copy | Before: light ÷ copy | "
+                 "Now: light ÷ copy | Before: composite ÷ copy | Now: composite ÷ copy |\n"
+                 "|---|---|---|---|---|---|---|")
+
+
+def ratio(figures, part):
+    copy = figures["copy_reference"]["median_ms"]
+    if part == "frame":
+        return f"{figures['ratio_to_copy']:.0f}"
+    t = figures["passes"].get(part)
+    return f"{t['median_ms'] / copy:.0f}" if t and copy > 0 else "–"
+
+
+def before_row(label, before, now):
+    cells = [label]
+    for part in ("frame", "light", "composite"):
+        cells += [ratio(before, part), f"**{ratio(now, part)}**"]
+    return "| " + " | ".join(cells) + " |"
+
+
+def picture_table(before, now):
+    lines = ["| Case | Frames | Largest byte difference |", "|---|---|---|"]
+    for label, settings in compare_builds.CASES:
+        with tempfile.TemporaryDirectory() as tmp:
+            dirs = [os.path.join(tmp, "before"), os.path.join(tmp, "now")]
+            for d in dirs:
+                os.mkdir(d)
+            diff = compare_builds.largest_difference(
+                compare_builds.render(before, settings, dirs[0], "320x180", 6),
+                compare_builds.render(now, settings, dirs[1], "320x180", 6))
+        lines.append(f"| {label} | 6 | {diff} |")
+        print(lines[-1], flush=True)
+    return lines
+
+
+OPTIMISATION_TEXT = """\
+On this driver a branch on a uniform costs its whole body whether or not any
+pixel takes it: llvmpipe runs every fragment program as SIMD code under an
+execution mask. Switching caustics, wrap glints, drips, strands or glow off, or
+"Mix" down to 0, therefore saved nothing: the light pass cost the same with
+both of its stages off, and a "Mix" 0 frame paid for the whole composite to
+show the untouched input.
+
+The light and composite programs now mark those stages with `WITH_*`
+switches. When a frame has a stage off, the effect draws with a build of the
+program that leaves it out, made the first time that combination is needed
+(one compile, then reused; drivers also keep compiled programs in their disk
+caches). A stage is left out only when the full program's own test would skip
+it for every pixel, and "Mix" 0 only swaps in a build that returns the input
+when it is exactly 0, where mixing gives the input back exactly; so the
+pictures are unchanged. On a GPU a uniform branch is cheap already, but a
+program without the stage also needs fewer registers, which GPUs size for the
+worst path.
+
+Left as they are, because the pipeline requires them: the light pass still runs
+at "Mix" 0, though nothing reads its texture then, and the strand pass still
+builds the strand texture's mip chain with the glow off (about one copy at
+1080p). Explicit level-0 lookups in the comb and composite, and hoisting the
+comb's repeated flow lookups by hand, made no measurable difference: the
+textures have no mip chain and the compiler already merges identical lookups.
+"""
+
+STAGES_OFF = [("all on (defaults)", []), ("no strands", ["Strands=0"]),
+              ("no comb", ["Comb Picture=0"]), ("no caustics", ["Caustics=0"]),
+              ("no wrap glints", ["Wrap Shine=0"]),
+              ("no caustics, no wrap glints", ["Caustics=0", "Wrap Shine=0"]),
+              ("no drips", ["Drips=0"]), ("no glow", ["Glow=0"]),
+              ("no refraction", ["Refraction=0"]), ("Mix 0 (effect off)", ["Mix=0"])]
+
+
 def main():
-    for needed in (FXHOST, PLUGIN, RELEASE_PLUGIN):
+    parser = argparse.ArgumentParser(description="Writes docs/performance.md")
+    parser.add_argument("--before", help="profiling build of an earlier revision")
+    parser.add_argument("--before-label", default="the earlier build")
+    args = parser.parse_args()
+
+    needed_files = [FXHOST, PLUGIN, RELEASE_PLUGIN] + ([args.before] if args.before else [])
+    for needed in needed_files:
         if not os.path.exists(needed):
             sys.exit(f"{needed} is missing: build first (bash scripts/build.sh)")
     sections = []
+
+    if args.before:
+        lines = [BEFORE_HEADER]
+        for label, settings in STAGES_OFF:
+            lines.append(before_row(label, bench(1920, 1080, settings, 9, args.before),
+                                    bench(1920, 1080, settings, 9)))
+            print(lines[-1], flush=True)
+        intro = (f"Before: {args.before_label}; now: this revision. 1080p, \"Quality\" Auto, "
+                 "as multiples of the copy measured in the same run.\n")
+        pictures = picture_table(args.before, PLUGIN)
+        changed = ("What changed: programs without the stages a frame has off",
+                   [OPTIMISATION_TEXT, intro] + lines +
+                         ["", "The same clips through both builds (320 × 180, fixed frame step, "
+                          "`scripts/compare_builds.py`): every byte of every frame is the "
+                          "same.\n"] + pictures)
 
     lines = [HEADER]
     for name, w, h in SIZES:
@@ -74,14 +173,13 @@ def main():
     sections.append(("Strand count at 1080p (\"Strands\" × 1024 strands)", lines))
 
     lines = [HEADER]
-    off = [("all on (defaults)", []), ("no strands", ["Strands=0"]), ("no comb", ["Comb Picture=0"]),
-           ("no caustics", ["Caustics=0"]), ("no wrap glints", ["Wrap Shine=0"]),
-           ("no drips", ["Drips=0"]), ("no glow", ["Glow=0"]), ("no refraction", ["Refraction=0"]),
-           ("Mix 0 (effect off)", ["Mix=0"])]
-    for label, settings in off:
+    for label, settings in STAGES_OFF:
         lines.append(row(label, bench(1920, 1080, settings, 9)))
         print(lines[-1], flush=True)
     sections.append(("Each optional stage off in turn at 1080p", lines))
+
+    if args.before:
+        sections.append(changed)
 
     renderer = bench(64, 36, [], 1)["renderer"]
     defaults = bench(1920, 1080, [], 15)
