@@ -75,6 +75,12 @@ def ratio(figures, part):
     return f"{t['median_ms'] / copy:.0f}" if t and copy > 0 else "–"
 
 
+def best_of_two(settings, plugin):
+    """The faster of two runs: other work on the machine only ever slows a run down."""
+    runs = [bench(1920, 1080, settings, 9, plugin) for _ in range(2)]
+    return min(runs, key=lambda r: r["ratio_to_copy"])
+
+
 def before_row(label, before, now):
     cells = [label]
     for part in ("frame", "light", "composite"):
@@ -147,17 +153,22 @@ def main():
     if args.before:
         lines = [BEFORE_HEADER]
         for label, settings in STAGES_OFF:
-            lines.append(before_row(label, bench(1920, 1080, settings, 9, args.before),
-                                    bench(1920, 1080, settings, 9)))
+            lines.append(before_row(label, best_of_two(settings, args.before),
+                                    best_of_two(settings, PLUGIN)))
             print(lines[-1], flush=True)
         intro = (f"Before: {args.before_label}; now: this revision. 1080p, \"Quality\" Auto, "
-                 "as multiples of the copy measured in the same run.\n")
+                 "as multiples of the copy measured in the same run, the faster of two runs "
+                 "each. Rows whose programs did not change (the defaults, no comb, no "
+                 "refraction) show how far two runs of the same work differ on this machine: "
+                 "about a tenth.\n")
         pictures = picture_table(args.before, PLUGIN)
+        worst = max(int(line.rsplit("|", 2)[1]) for line in pictures[2:])
+        verdict = ("every byte of every frame is the same." if worst == 0 else
+                   f"frames differ, by up to {worst} in a byte.")
         changed = ("What changed: programs without the stages a frame has off",
                    [OPTIMISATION_TEXT, intro] + lines +
                          ["", "The same clips through both builds (320 × 180, fixed frame step, "
-                          "`scripts/compare_builds.py`): every byte of every frame is the "
-                          "same.\n"] + pictures)
+                          "`scripts/compare_builds.py`): " + verdict + "\n"] + pictures)
 
     lines = [HEADER]
     for name, w, h in SIZES:

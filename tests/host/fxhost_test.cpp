@@ -592,27 +592,46 @@ TEST_F(FxhostRender, ProgressBarOnlyWhenAskedOffATerminal) {
 }
 
 // A steady frame does only the work the passes need: no allocation, no GL
-// query that stalls the driver, no readback or sync, no rebuilt target. Counted
-// by fxhost bench's layer in front of the driver, not timed.
+// query that stalls the driver, no readback or sync, no rebuilt target or
+// program, also when it draws with programs built without switched-off stages.
+// Counted by fxhost bench's layer in front of the driver, not timed.
 TEST_F(FxhostRender, SteadyFrameMakesOnlyTheGLCallsItNeeds) {
-    const fs::path json = Out("bench.json");
-    const Outcome run = Fxhost({"bench", SILKRUN_PLUGIN_PATH, "--size", "64x36", "--frames", "4",
-                                "--warmup", "3", "--json", json.string()});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const nlohmann::json figures = nlohmann::json::parse(ReadBytes(json));
-    ASSERT_TRUE(figures.at("counting_layer").get<bool>());
-    EXPECT_EQ(figures.at("heap_allocations").get<long long>(), 0);
-    const auto& calls = figures.at("gl_calls_by_name");
-    for (const char* name : {"glGetUniformLocation", "glGetError", "glFenceSync", "glClientWaitSync",
-                             "glDeleteSync", "glCheckFramebufferStatus", "glTexImage2D",
-                             "glGenTextures", "glGenFramebuffers", "glDeleteTextures",
-                             "glCreateShader", "glMapBufferRange"})
-        EXPECT_FALSE(calls.contains(name)) << name << " in a steady frame";
-    // The one state query a frame needs: the host's viewport, to give it back.
-    EXPECT_EQ(calls.value("glGetIntegerv", 0), 1);
-    // Six passes with about ninety uniform settings between them.
-    EXPECT_GT(figures.at("gl_calls_per_frame").get<long long>(), 100);
-    EXPECT_LE(figures.at("gl_calls_per_frame").get<long long>(), 200);
+    const struct {
+        const char* label;
+        Args settings;
+        long long fewestCalls, mostCalls;
+    } cases[] = {
+        // Six passes with about ninety uniform settings between them.
+        {"defaults", {}, 100, 200},
+        {"stages off",
+         {"--set", "Caustics=0", "--set", "Wrap Shine=0", "--set", "Drips=0", "--set", "Glow=0"},
+         100, 200},
+        // No strand, flow or comb pass, and a composite that only shows the input.
+        {"Mix 0", {"--set", "Mix=0"}, 40, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path json = Out("bench.json");
+        const Outcome run =
+            Fxhost(Concat({"bench", SILKRUN_PLUGIN_PATH, "--size", "64x36", "--frames", "4",
+                           "--warmup", "3", "--json", json.string()},
+                          c.settings));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const nlohmann::json figures = nlohmann::json::parse(ReadBytes(json));
+        ASSERT_TRUE(figures.at("counting_layer").get<bool>());
+        EXPECT_EQ(figures.at("heap_allocations").get<long long>(), 0);
+        const auto& calls = figures.at("gl_calls_by_name");
+        for (const char* name :
+             {"glGetUniformLocation", "glGetError", "glFenceSync", "glClientWaitSync",
+              "glDeleteSync", "glCheckFramebufferStatus", "glTexImage2D", "glGenTextures",
+              "glGenFramebuffers", "glDeleteTextures", "glCreateShader", "glLinkProgram",
+              "glMapBufferRange"})
+            EXPECT_FALSE(calls.contains(name)) << name << " in a steady frame";
+        // The one state query a frame needs: the host's viewport, to give it back.
+        EXPECT_EQ(calls.value("glGetIntegerv", 0), 1);
+        EXPECT_GE(figures.at("gl_calls_per_frame").get<long long>(), c.fewestCalls);
+        EXPECT_LE(figures.at("gl_calls_per_frame").get<long long>(), c.mostCalls);
+    }
 }
 
 // The validator fails a plug-in with real faults and names each one.
