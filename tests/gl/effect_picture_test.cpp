@@ -211,6 +211,7 @@ protected:
             if (i != 4) continue;
             for (const LeftOut& out : c.leftOut) {
                 const GLuint program = effect.program(out.program).id();
+                used_.push_back(program);
                 EXPECT_EQ(testgl::gl().GetUniformLocation(program, out.uniform) < 0, lean)
                     << out.uniform
                     << (lean ? " is still in the program" : " is missing from the full program");
@@ -218,8 +219,13 @@ protected:
         }
         output.Release();
         EXPECT_EQ(ffhost::Deinstantiate(instance), FF_SUCCESS);
+        // Every build a frame made goes with the instance.
+        for (GLuint program : used_) EXPECT_FALSE(testgl::gl().IsProgram(program)) << program;
+        used_.clear();
         return frames;
     }
+
+    std::vector<GLuint> used_;
 };
 
 TEST_P(LeanPrograms, DrawWhatTheFullProgramsDraw) {
