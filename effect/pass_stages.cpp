@@ -5,16 +5,18 @@ namespace {
 constexpr float kStageOff = 0.001f;
 }  // namespace
 
-unsigned LightStages(float caustics, float wrap) {
+bool ShowsInputOnly(float mix) { return !(mix > 0.0f); }
+
+unsigned LightStages(float caustics, float wrap, float mix) {
     unsigned stages = 0;
+    if (ShowsInputOnly(mix)) return stages;
     if (caustics > kStageOff) stages |= kLightCaustics;
     if (wrap > kStageOff) stages |= kLightWrap;
     return stages;
 }
 
 unsigned CompositeStages(float mix, float drips, bool strandsDrawn, float glow) {
-    // mix(orig, o, 0.0) is orig itself, whatever the effect made of the picture.
-    if (!(mix > 0.0f)) return 0;
+    if (ShowsInputOnly(mix)) return 0;
     unsigned stages = kCompositeEffect;
     // A drip length is uDrip times factors no larger than 1, so only a strength
     // of 0 keeps every column dry for certain.

@@ -1,7 +1,9 @@
 #pragma once
 // Which optional stages of the light and composite programs a frame needs.
 // A stage is left out only when the program's own test would skip it for
-// every pixel, so the leaner program draws exactly what the full one would.
+// every pixel, so the leaner program draws exactly what the full one would;
+// or, at "Mix" 0, when nothing reads what the stage draws. The output picture
+// is the same either way.
 
 // Light program: bit i of a stage set is kLightSwitches[i].
 enum LightStage : unsigned { kLightCaustics = 1u, kLightWrap = 2u };
@@ -19,8 +21,14 @@ inline constexpr const char* kCompositeSwitches[] = {"WITH_EFFECT", "WITH_DRIPS"
                                                      "WITH_GLOW"};
 inline constexpr int kCompositeStageCount = 4;
 
-// From the values the light program receives as uCaus and uWrap.
-unsigned LightStages(float caustics, float wrap);
+// True when "Mix" leaves the output the untouched input: mix(orig, o, 0.0) is
+// orig itself, whatever the effect made of the picture.
+bool ShowsInputOnly(float mix);
+
+// From the values the light program receives as uCaus and uWrap, and "Mix".
+// While the composite shows the input only, nothing reads the caustics or
+// glints, and the light texture keeps just its gradient.
+unsigned LightStages(float caustics, float wrap, float mix);
 
 // From the values the composite receives as uMix, uDrip and uGlow, and the strand flag.
 unsigned CompositeStages(float mix, float drips, bool strandsDrawn, float glow);

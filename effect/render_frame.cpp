@@ -126,7 +126,7 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
     if (lightTarget_.fbo) {
         profiler_.Begin(Pass::kLight);
         drawContext_.BindTarget(lightTarget_);
-        light_.Select(LightStages(Value(p_.caustics), Value(p_.wrapShine))).Use();
+        light_.Select(LightStages(Value(p_.caustics), Value(p_.wrapShine), mix)).Use();
         SetLightUniforms(v);
         drawContext_.DrawFullscreen();
         profiler_.End(Pass::kLight);

@@ -116,16 +116,15 @@ switches. When a frame has a stage off, the effect draws with a build of the
 program that leaves it out, made the first time that combination is needed
 (one compile, then reused; drivers also keep compiled programs in their disk
 caches). A stage is left out only when the full program's own test would skip
-it for every pixel, and "Mix" 0 only swaps in a build that returns the input
-when it is exactly 0, where mixing gives the input back exactly; so the
-pictures are unchanged. On a GPU a uniform branch is cheap already, but a
-program without the stage also needs fewer registers, which GPUs size for the
-worst path.
+it for every pixel. At "Mix" exactly 0, where mixing gives the input back
+exactly, the composite swaps in a build that returns the input, and the light
+pass, which still runs, writes only its refraction gradient, since nothing
+reads its caustics or glints then. The pictures are unchanged. On a GPU a
+uniform branch is cheap already, but a program without the stage also needs
+fewer registers, which GPUs size for the worst path.
 
-Left as they are, because the pipeline requires them: the light pass still runs
-at "Mix" 0, though nothing reads its texture then, and the strand pass still
-builds the strand texture's mip chain with the glow off (about one copy at
-1080p). Explicit level-0 lookups in the comb and composite, and hoisting the
+Left as it is, because the pipeline requires it: the strand pass still builds
+the strand texture's mip chain with the glow off (about one copy at 1080p). Explicit level-0 lookups in the comb and composite, and hoisting the
 comb's repeated flow lookups by hand, made no measurable difference: the
 textures have no mip chain and the compiler already merges identical lookups.
 """

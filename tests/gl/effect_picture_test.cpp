@@ -253,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
         LeanCase{"NoStrands", {{"Strands", 0.0f}}, {{kComp, "uStrOn"}, {kComp, "uGlow"}}},
         LeanCase{"NoGlow", {{"Glow", 0.0f}}, {{kComp, "uGlow"}}},
         LeanCase{"NoDrips", {{"Drips", 0.0f}}, {{kComp, "uDripT"}}},
-        LeanCase{"MixZero", {{"Mix", 0.0f}}, {{kComp, "uMix"}, {kComp, "uLight"}}},
+        LeanCase{"MixZero", {{"Mix", 0.0f}},
+                 {{kComp, "uMix"}, {kComp, "uLight"}, {kLight, "uCausScale"}, {kLight, "uWrap"}}},
         // Below the strand pass's threshold but still blended.
         LeanCase{"MixTiny", {{"Mix", 0.0005f}}, {{kComp, "uStrOn"}}},
         LeanCase{"AllOff",

@@ -11,7 +11,7 @@ namespace {
 
 struct LightCase {
     const char* label;
-    float caustics, wrap;
+    float caustics, wrap, mix;
     unsigned expected;
 };
 
@@ -19,18 +19,21 @@ class LightStageChoice : public ::testing::TestWithParam<LightCase> {};
 
 TEST_P(LightStageChoice, KeepsAStageOnlyAboveItsThreshold) {
     const LightCase& c = GetParam();
-    EXPECT_EQ(LightStages(c.caustics, c.wrap), c.expected);
+    EXPECT_EQ(LightStages(c.caustics, c.wrap, c.mix), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LightStageChoice,
-    ::testing::Values(LightCase{"BothOn", 0.6f, 0.5f, kLightCaustics | kLightWrap},
-                      LightCase{"BothOff", 0.0f, 0.0f, 0u},
+    ::testing::Values(LightCase{"BothOn", 0.6f, 0.5f, 1.0f, kLightCaustics | kLightWrap},
+                      LightCase{"BothOff", 0.0f, 0.0f, 1.0f, 0u},
                       // The program tests "> 0.001": 0.001 itself is off.
-                      LightCase{"AtThreshold", 0.001f, 0.001f, 0u},
-                      LightCase{"JustAbove", 0.0011f, 0.0011f, kLightCaustics | kLightWrap},
-                      LightCase{"CausticsOnly", 1.0f, 0.0f, kLightCaustics},
-                      LightCase{"WrapOnly", 0.0f, 1.0f, kLightWrap}),
+                      LightCase{"AtThreshold", 0.001f, 0.001f, 1.0f, 0u},
+                      LightCase{"JustAbove", 0.0011f, 0.0011f, 1.0f, kLightCaustics | kLightWrap},
+                      LightCase{"CausticsOnly", 1.0f, 0.0f, 1.0f, kLightCaustics},
+                      LightCase{"WrapOnly", 0.0f, 1.0f, 1.0f, kLightWrap},
+                      // Nothing reads caustics or glints while the output is the input.
+                      LightCase{"MixZero", 1.0f, 1.0f, 0.0f, 0u},
+                      LightCase{"MixTiny", 1.0f, 1.0f, 0.0005f, kLightCaustics | kLightWrap}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct CompositeCase {
