@@ -7,19 +7,7 @@ namespace {
 
 using passtest::V2;
 
-struct FlowSettings {
-    float aspect = 1.0f;
-    float time = 0.0f;
-    V2 centre{0.5f, 0.5f};
-    float grav = 0.0f;
-    float turb = 0.0f;
-    float swirl = 0.0f;
-    float wind = 0.0f;
-    float scale = 1.5f;
-    float kick = 0.0f;
-    V2 down{0.0f, -1.0f};
-    V2 windDir{1.0f, 0.0f};
-};
+using FlowSettings = passtest::FlowField;
 
 class FlowPass : public passtest::PassTest {
 protected:
@@ -27,17 +15,7 @@ protected:
         fx::ShaderProgram& p = Build(silkrun::kFlowFragmentGLSL, "silkrun_flow");
         return testgl::RenderFullscreen(p, width, height, [&] {
             p.SetVec2("uSize", static_cast<float>(width), static_cast<float>(height));
-            p.SetFloat("uAspect", s.aspect);
-            p.SetFloat("uTime", s.time);
-            p.SetVec4("uArea", s.centre.x, s.centre.y, 0.6f, 0.7f);
-            p.SetFloat("uGrav", s.grav);
-            p.SetFloat("uTurb", s.turb);
-            p.SetFloat("uSwirl", s.swirl);
-            p.SetFloat("uWind", s.wind);
-            p.SetFloat("uScale", s.scale);
-            p.SetFloat("uKick", s.kick);
-            p.SetVec2("uDown", s.down.x, s.down.y);
-            p.SetVec2("uWindDir", s.windDir.x, s.windDir.y);
+            passtest::SetFlowFieldUniforms(p, s);
         });
     }
 };

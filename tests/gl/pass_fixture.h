@@ -12,7 +12,6 @@
 
 #include "gl/draw_context.h"
 #include "gl/gl_api.h"
-#include "gl/render_target.h"
 #include "gl/shader_program.h"
 #include "gl/texture.h"
 #include "support/gl_test_environment.h"
@@ -76,6 +75,36 @@ inline V2 Hash22(V2 p) {
 constexpr float kHash11Slack = 1e-2f;
 constexpr float kHash22Slack = 1e-2f;
 
+// The flow field's controls, which the sim and flow passes share.
+struct FlowField {
+    float aspect = 1.0f;
+    float time = 0.0f;
+    V2 centre{0.5f, 0.5f};
+    V2 size{0.6f, 0.7f};
+    float grav = 0.0f;
+    float turb = 0.0f;
+    float swirl = 0.0f;
+    float wind = 0.0f;
+    float scale = 1.5f;
+    float kick = 0.0f;
+    V2 down{0.0f, -1.0f};
+    V2 windDir{1.0f, 0.0f};
+};
+
+inline void SetFlowFieldUniforms(fx::ShaderProgram& p, const FlowField& f) {
+    p.SetFloat("uAspect", f.aspect);
+    p.SetFloat("uTime", f.time);
+    p.SetVec4("uArea", f.centre.x, f.centre.y, f.size.x, f.size.y);
+    p.SetFloat("uGrav", f.grav);
+    p.SetFloat("uTurb", f.turb);
+    p.SetFloat("uSwirl", f.swirl);
+    p.SetFloat("uWind", f.wind);
+    p.SetFloat("uScale", f.scale);
+    p.SetFloat("uKick", f.kick);
+    p.SetVec2("uDown", f.down.x, f.down.y);
+    p.SetVec2("uWindDir", f.windDir.x, f.windDir.y);
+}
+
 class PassTest : public testgl::GLTest {
 protected:
     void TearDown() override {
@@ -130,23 +159,14 @@ protected:
     testgl::FloatImage DrawStrips(fx::ShaderProgram& program, int width, int height, int k,
                                   int instances, const std::function<void()>& setup,
                                   bool blend = true, Vec4 clear = {0.0f, 0.0f, 0.0f, 0.0f}) {
-        fx::RenderTarget target;
-        EXPECT_TRUE(target.Create(width, height, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
-        fx::DrawContext draw;
-        draw.CreateVertexArray();
-        draw.BeginFrame(0);
-        draw.BindTarget(target);
-        glClearBufferfv(GL_COLOR, 0, clear.data());
-        if (blend) draw.BlendPremultiplied();
-        program.Use();
-        if (setup) setup();
-        glBindVertexArray(draw.vao);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 2 * k, instances);
-        draw.EndFrame();
-        const testgl::FloatImage image = testgl::ReadTarget(target);
-        target.Release();
-        draw.ReleaseVertexArray();
-        return image;
+        return testgl::RenderInto(width, height, [&](fx::DrawContext& draw) {
+            glClearBufferfv(GL_COLOR, 0, clear.data());
+            if (blend) draw.BlendPremultiplied();
+            program.Use();
+            if (setup) setup();
+            glBindVertexArray(draw.vao);
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 2 * k, instances);
+        });
     }
 
     static void Bind(int unit, GLuint texture) {

@@ -17,23 +17,17 @@ using passtest::Hash22;
 using passtest::Length;
 using passtest::V2;
 
-struct SimSettings {
-    float aspect = 1.25f;
-    float time = 0.8f;
+struct SimSettings : passtest::FlowField {
+    SimSettings() {
+        aspect = 1.25f;
+        time = 0.8f;
+        centre = {0.5f, 0.55f};
+        size = {0.5f, 0.4f};
+    }
     float lifeT = 0.3f;
     float life = 1.0f;
     int k = 8;
     float seg = 0.03f;
-    V2 centre{0.5f, 0.55f};
-    V2 size{0.5f, 0.4f};
-    float grav = 0.0f;
-    float turb = 0.0f;
-    float swirl = 0.0f;
-    float wind = 0.0f;
-    float scale = 1.5f;
-    float kick = 0.0f;
-    V2 down{0.0f, -1.0f};
-    V2 windDir{1.0f, 0.0f};
     float turn = 0.5f;
     float wave = 0.0f;
     int follow = 0;
@@ -174,21 +168,11 @@ protected:
             Bind(0, input);
             p.SetInt("uIn", 0);
             p.SetVec2("uMaxUV", s.maxUV.x, s.maxUV.y);
-            p.SetFloat("uAspect", s.aspect);
-            p.SetFloat("uTime", s.time);
+            passtest::SetFlowFieldUniforms(p, s);
             p.SetFloat("uLifeT", s.lifeT);
             p.SetFloat("uLife", s.life);
             p.SetInt("uK", s.k);
             p.SetFloat("uSeg", s.seg);
-            p.SetVec4("uArea", s.centre.x, s.centre.y, s.size.x, s.size.y);
-            p.SetFloat("uGrav", s.grav);
-            p.SetFloat("uTurb", s.turb);
-            p.SetFloat("uSwirl", s.swirl);
-            p.SetFloat("uWind", s.wind);
-            p.SetFloat("uScale", s.scale);
-            p.SetFloat("uKick", s.kick);
-            p.SetVec2("uDown", s.down.x, s.down.y);
-            p.SetVec2("uWindDir", s.windDir.x, s.windDir.y);
             p.SetFloat("uTurn", s.turn);
             p.SetFloat("uWave", s.wave);
             p.SetInt("uFollow", s.follow);
@@ -203,17 +187,7 @@ protected:
         fx::ShaderProgram& prog = Build(silkrun::kFlowFragmentGLSL, "silkrun_flow");
         const testgl::FloatImage image = testgl::RenderFullscreen(prog, 1, 1, [&] {
             prog.SetVec2("uSize", 0.5f / (p.x / s.aspect), 0.5f / p.y);
-            prog.SetFloat("uAspect", s.aspect);
-            prog.SetFloat("uTime", s.time);
-            prog.SetVec4("uArea", s.centre.x, s.centre.y, s.size.x, s.size.y);
-            prog.SetFloat("uGrav", s.grav);
-            prog.SetFloat("uTurb", s.turb);
-            prog.SetFloat("uSwirl", s.swirl);
-            prog.SetFloat("uWind", s.wind);
-            prog.SetFloat("uScale", s.scale);
-            prog.SetFloat("uKick", s.kick);
-            prog.SetVec2("uDown", s.down.x, s.down.y);
-            prog.SetVec2("uWindDir", s.windDir.x, s.windDir.y);
+            passtest::SetFlowFieldUniforms(prog, s);
         });
         return {image.at(0, 0)[0], image.at(0, 0)[1]};
     }

@@ -27,22 +27,28 @@ FloatImage ReadTarget(const fx::RenderTarget& target) {
     return ReadTexture(target.color.id, target.color.width, target.color.height);
 }
 
-FloatImage RenderFullscreen(fx::ShaderProgram& program, int width, int height,
-                            const std::function<void()>& setup) {
+FloatImage RenderInto(int width, int height, const std::function<void(fx::DrawContext&)>& draw) {
     fx::RenderTarget target;
     EXPECT_TRUE(target.Create(width, height, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
-    fx::DrawContext draw;
-    draw.CreateVertexArray();
-    draw.BeginFrame(0);
-    draw.BindTarget(target);
-    program.Use();
-    if (setup) setup();
-    draw.DrawFullscreen();
-    draw.EndFrame();
+    fx::DrawContext context;
+    context.CreateVertexArray();
+    context.BeginFrame(0);
+    context.BindTarget(target);
+    draw(context);
+    context.EndFrame();
     FloatImage image = ReadTarget(target);
     target.Release();
-    draw.ReleaseVertexArray();
+    context.ReleaseVertexArray();
     return image;
+}
+
+FloatImage RenderFullscreen(fx::ShaderProgram& program, int width, int height,
+                            const std::function<void()>& setup) {
+    return RenderInto(width, height, [&](fx::DrawContext& draw) {
+        program.Use();
+        if (setup) setup();
+        draw.DrawFullscreen();
+    });
 }
 
 GLuint MakeFloatTexture(int width, int height, const std::vector<float>& rgba, GLenum filter) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gl/draw_context.h"
 #include "gl/render_target.h"
 #include "gl/shader_program.h"
 
@@ -29,6 +30,10 @@ FloatImage ReadTexture(GLuint texture, int width, int height);
 
 // Reads the colour attachment of a render target.
 FloatImage ReadTarget(const fx::RenderTarget& target);
+
+// Runs draw in a frame of a fresh draw context with a fresh width × height
+// RGBA32F target bound, then reads the target back.
+FloatImage RenderInto(int width, int height, const std::function<void(fx::DrawContext&)>& draw);
 
 // Draws the fullscreen triangle with program into a fresh width × height
 // RGBA32F target; setup runs after the program is bound (uniforms, textures).
