@@ -64,9 +64,9 @@ int RunBench(const BenchOptions& o) {
         if (!ResolveSetting(v.params, a, resolved, &error)) return Fail(error);
 
     const int w = o.width, h = o.height;
-    FFInstanceID instance = v.Instantiate(w, h);
+    FFInstanceID instance = v.library.Instantiate(w, h);
     if (!instance) return Fail("the plug-in could not create an instance");
-    for (const ParamSetting& s : resolved.settings) v.SetParam(instance, s.index, s.value);
+    for (const ParamSetting& s : resolved.settings) v.library.SetParam(instance, s.index, s.value);
     const unsigned input = v.MakeInput(w, h);
     HostTarget output = v.MakeTarget(w, h);
 
@@ -137,7 +137,7 @@ int RunBench(const BenchOptions& o) {
         }
         allocations += alloccount::Count();
     }
-    v.Deinstantiate(instance);
+    v.library.Deinstantiate(instance);
     v.Release(output);
     v.DeleteTexture(input);
 

@@ -17,13 +17,11 @@ bool EffectSession::Start(int width, int height, std::string* error) {
     Stop();
     width_ = width;
     height_ = height;
-    FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
-    const FFMixed result = lib_.CallPtr(FF_INSTANTIATEGL, &viewport);
-    if (!result.PointerValue || reinterpret_cast<std::uintptr_t>(result.PointerValue) == FF_FAIL) {
+    instance_ = lib_.Instantiate(width, height);
+    if (!instance_) {
         if (error) *error = "the plug-in could not create an instance (code 18 failed)";
         return false;
     }
-    instance_ = result.PointerValue;
 
     gl_.GenTextures(1, &outputTexture_);
     gl_.BindTexture(hostgl::TEXTURE_2D, outputTexture_);
@@ -45,7 +43,7 @@ bool EffectSession::Start(int width, int height, std::string* error) {
 }
 
 void EffectSession::Stop() {
-    if (instance_) lib_.Call(FF_DEINSTANTIATEGL, 0, instance_);
+    if (instance_) lib_.Deinstantiate(instance_);
     instance_ = nullptr;
     if (framebuffer_) gl_.DeleteFramebuffers(1, &framebuffer_);
     if (outputTexture_) gl_.DeleteTextures(1, &outputTexture_);
@@ -86,23 +84,12 @@ bool EffectSession::Render(const Image& input, const FrameTiming& timing,
     }
     double seconds = timing.time;
     lib_.CallPtr(FF_SETTIME, &seconds, instance_);
-    for (const ParamSetting& s : settings) {
-        SetParameterStruct set{};
-        set.ParameterNumber = s.index;
-        set.NewParameterValue.PointerValue = nullptr;
-        set.NewParameterValue.UIntValue = FloatToBits(s.value);
-        lib_.CallPtr(FF_SETPARAMETER, &set, instance_);
-    }
+    for (const ParamSetting& s : settings) lib_.SetParam(instance_, s.index, s.value);
 
     gl_.BindFramebuffer(hostgl::FRAMEBUFFER, framebuffer_);
     gl_.Viewport(0, 0, width_, height_);
-    FFGLTextureStruct texture{static_cast<FFUInt32>(input.width),
-                              static_cast<FFUInt32>(input.height),
-                              static_cast<FFUInt32>(input.width),
-                              static_cast<FFUInt32>(input.height), inputTexture_};
-    FFGLTextureStruct* inputs[1] = {&texture};
-    ProcessOpenGLStruct frame{1, inputs, framebuffer_};
-    if (lib_.CallPtr(FF_PROCESSOPENGL, &frame, instance_).UIntValue != FF_SUCCESS) {
+    if (lib_.ProcessFrame(instance_, inputTexture_, input.width, input.height, framebuffer_) !=
+        FF_SUCCESS) {
         if (error) *error = "the plug-in failed to process a frame (code 17)";
         return false;
     }

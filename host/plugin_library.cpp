@@ -1,5 +1,6 @@
 #include "host/plugin_library.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -153,6 +154,38 @@ FFMixed PluginLibrary::CallPtr(FFUInt32 code, const void* pointer, FFInstanceID 
     FFMixed input;
     input.PointerValue = const_cast<void*>(pointer);
     return plugMain_(code, input, instance);
+}
+
+FFInstanceID PluginLibrary::Instantiate(int width, int height) const {
+    FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
+    const FFMixed result = CallPtr(FF_INSTANTIATEGL, &viewport);
+    if (!result.PointerValue || reinterpret_cast<std::uintptr_t>(result.PointerValue) == FF_FAIL)
+        return nullptr;
+    return result.PointerValue;
+}
+
+FFUInt32 PluginLibrary::Deinstantiate(FFInstanceID instance) const {
+    return Call(FF_DEINSTANTIATEGL, 0, instance).UIntValue;
+}
+
+FFUInt32 PluginLibrary::SetParam(FFInstanceID instance, FFUInt32 index, float value) const {
+    SetParameterStruct set{};
+    set.ParameterNumber = index;
+    set.NewParameterValue.PointerValue = nullptr;
+    set.NewParameterValue.UIntValue = FloatToBits(value);
+    return CallPtr(FF_SETPARAMETER, &set, instance).UIntValue;
+}
+
+FFUInt32 PluginLibrary::ProcessFrame(FFInstanceID instance, unsigned texture, int width,
+                                     int height, unsigned framebuffer, int hardwareWidth,
+                                     int hardwareHeight) const {
+    FFGLTextureStruct input{static_cast<FFUInt32>(width), static_cast<FFUInt32>(height),
+                            static_cast<FFUInt32>(hardwareWidth ? hardwareWidth : width),
+                            static_cast<FFUInt32>(hardwareHeight ? hardwareHeight : height),
+                            texture};
+    FFGLTextureStruct* inputs[1] = {&input};
+    ProcessOpenGLStruct frame{1, inputs, framebuffer};
+    return CallPtr(FF_PROCESSOPENGL, &frame, instance).UIntValue;
 }
 
 std::vector<HostParam> PluginLibrary::QueryParams() const {

@@ -42,6 +42,18 @@ public:
     FFMixed Call(FFUInt32 code, FFUInt32 number, FFInstanceID instance = nullptr) const;
     FFMixed CallPtr(FFUInt32 code, const void* pointer, FFInstanceID instance = nullptr) const;
 
+    // Code 18 with a viewport of width x height; null when it failed.
+    FFInstanceID Instantiate(int width, int height) const;
+    // Code 19.
+    FFUInt32 Deinstantiate(FFInstanceID instance) const;
+    // Code 11 with a float value.
+    FFUInt32 SetParam(FFInstanceID instance, FFUInt32 index, float value) const;
+    // Code 17 with one input texture into framebuffer; a hardware size of 0
+    // means the texture is the picture's size.
+    FFUInt32 ProcessFrame(FFInstanceID instance, unsigned texture, int width, int height,
+                          unsigned framebuffer, int hardwareWidth = 0,
+                          int hardwareHeight = 0) const;
+
     const HostPluginInfo& info() const { return info_; }
     // Another exported symbol of the library, or null.
     void* Symbol(const char* name) const;

@@ -21,7 +21,7 @@ float LargestDifference(const FloatPicture& a, const FloatPicture& b) {
 
 // Renders frames of one size and checks state, validity and errors each time.
 bool RenderAndCheck(ValidationContext& v, int width, int height, int frames, std::string* reason) {
-    FFInstanceID instance = v.Instantiate(width, height);
+    FFInstanceID instance = v.library.Instantiate(width, height);
     if (!instance) {
         *reason = "no instance";
         return false;
@@ -38,7 +38,7 @@ bool RenderAndCheck(ValidationContext& v, int width, int height, int frames, std
             ok = reason->empty();
         }
     }
-    v.Deinstantiate(instance);
+    v.library.Deinstantiate(instance);
     v.Release(target);
     v.DeleteTexture(input);
     return ok;
@@ -51,7 +51,7 @@ void CheckFrames(ValidationContext& v) {
 
     // The host's state, snapshot before and after frames with an unusual viewport.
     {
-        FFInstanceID instance = v.Instantiate(64, 36);
+        FFInstanceID instance = v.library.Instantiate(64, 36);
         const unsigned input = v.MakeInput(64, 36);
         HostTarget target = v.MakeTarget(80, 50);
         std::vector<std::string> changed;
@@ -62,17 +62,14 @@ void CheckFrames(ValidationContext& v) {
             // viewport and framebuffer the host set for this frame.
             const GLStateSnapshot expected = v.defaults.With(
                 TakeGLStateSnapshot(v.gl), {"viewport", "draw framebuffer", "read framebuffer"});
-            FFGLTextureStruct texture{64, 36, 64, 36, input};
-            FFGLTextureStruct* inputs[1] = {&texture};
-            ProcessOpenGLStruct frame{1, inputs, target.framebuffer};
-            v.library.CallPtr(FF_PROCESSOPENGL, &frame, instance);
+            v.library.ProcessFrame(instance, input, 64, 36, target.framebuffer);
             changed = expected.Differences(TakeGLStateSnapshot(v.gl));
         }
         std::string reason;
         for (const std::string& c : changed) reason += (reason.empty() ? "" : "; ") + c;
         r.Check(kGroup, "the host's GL state is as it was after every frame",
                 instance && changed.empty(), instance ? reason : "no instance");
-        if (instance) v.Deinstantiate(instance);
+        if (instance) v.library.Deinstantiate(instance);
         v.Release(target);
         v.DeleteTexture(input);
     }
@@ -80,8 +77,8 @@ void CheckFrames(ValidationContext& v) {
     // A padded input renders like the same picture in a texture of its own size,
     // up to its edges: nothing of the padding may bleed in.
     {
-        FFInstanceID a = v.Instantiate(50, 30);
-        FFInstanceID b = v.Instantiate(50, 30);
+        FFInstanceID a = v.library.Instantiate(50, 30);
+        FFInstanceID b = v.library.Instantiate(50, 30);
         const unsigned exact = v.MakeInput(50, 30);
         const unsigned padded = v.MakeInput(50, 30, 64, 64);
         HostTarget ta = v.MakeTarget(50, 30), tb = v.MakeTarget(50, 30);
@@ -94,7 +91,7 @@ void CheckFrames(ValidationContext& v) {
         r.Check(kGroup, "a padded input (picture smaller than its texture) renders the picture",
                 a && b && d <= 0.02f, "largest difference " + std::to_string(d));
         for (FFInstanceID i : {a, b})
-            if (i) v.Deinstantiate(i);
+            if (i) v.library.Deinstantiate(i);
         v.Release(ta);
         v.Release(tb);
         v.DeleteTexture(exact);
@@ -103,7 +100,7 @@ void CheckFrames(ValidationContext& v) {
 
     // A new viewport every frame (code 23), the output following it.
     {
-        FFInstanceID instance = v.Instantiate(40, 30);
+        FFInstanceID instance = v.library.Instantiate(40, 30);
         const unsigned input = v.MakeInput(40, 30);
         bool ok = instance != nullptr;
         std::string reason;
@@ -117,7 +114,7 @@ void CheckFrames(ValidationContext& v) {
             v.Release(target);
         }
         r.Check(kGroup, "viewport resized every frame", ok, reason);
-        if (instance) v.Deinstantiate(instance);
+        if (instance) v.library.Deinstantiate(instance);
         v.DeleteTexture(input);
     }
 
@@ -132,8 +129,8 @@ void CheckFrames(ValidationContext& v) {
     // Malformed frames: refused, and nothing moves on (the next good frame
     // matches an instance that never saw them).
     {
-        FFInstanceID a = v.Instantiate(32, 20);
-        FFInstanceID b = v.Instantiate(32, 20);
+        FFInstanceID a = v.library.Instantiate(32, 20);
+        FFInstanceID b = v.library.Instantiate(32, 20);
         const unsigned input = v.MakeInput(32, 20);
         HostTarget ta = v.MakeTarget(32, 20), tb = v.MakeTarget(32, 20);
         FFGLTextureStruct good{32, 20, 32, 20, input};
@@ -163,7 +160,7 @@ void CheckFrames(ValidationContext& v) {
         r.Check(kGroup, "refused frames do not advance the effect", refused && d == 0.0f,
                 "largest difference " + std::to_string(d));
         for (FFInstanceID i : {a, b})
-            if (i) v.Deinstantiate(i);
+            if (i) v.library.Deinstantiate(i);
         v.Release(ta);
         v.Release(tb);
         v.DeleteTexture(input);

@@ -39,7 +39,7 @@ void AskEverythingOfInstance(ValidationContext& v, FFInstanceID instance, FFUInt
     for (FFUInt32 i = 0; i <= count; ++i) {
         lib.Call(FF_GETPARAMETER, i, instance);
         lib.Call(FF_GETPARAMETERDISPLAY, i, instance);
-        if (i < v.params.size()) v.SetParam(instance, i, v.params[i].defaultValue);
+        if (i < v.params.size()) v.library.SetParam(instance, i, v.params[i].defaultValue);
     }
     SetBeatinfoStruct beat{128.0f, 0.25f};
     lib.CallPtr(FF_SET_BEATINFO, &beat, instance);
@@ -76,7 +76,7 @@ void CheckGLDiscipline(ValidationContext& v) {
     r.Check(kGroup, "plug-in-wide codes make no GL call", glcount::Calls() == 0,
             called ? std::string("called ") + called : "");
 
-    FFInstanceID instance = v.Instantiate(48, 27);
+    FFInstanceID instance = v.library.Instantiate(48, 27);
     r.Check(kGroup, "an instance can be made", instance != nullptr);
     if (!instance) return;
     glcount::BeginPluginCall();
@@ -92,7 +92,7 @@ void CheckGLDiscipline(ValidationContext& v) {
     v.Frame(instance, input, 48, 27, target);
     glcount::EndPluginCall();
     r.Check(kGroup, "the counting layer sees the frame's GL calls", glcount::Calls() > 0);
-    v.Deinstantiate(instance);
+    v.library.Deinstantiate(instance);
     v.Release(target);
     v.DeleteTexture(input);
 }

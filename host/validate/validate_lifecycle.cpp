@@ -47,10 +47,10 @@ void CheckLifecycle(ValidationContext& v) {
     const int cycles = v.Scaled(1000);
     int made = 0;
     for (int i = 0; i < cycles; ++i) {
-        FFInstanceID instance = v.Instantiate(32 + i % 7, 18 + i % 5);
+        FFInstanceID instance = v.library.Instantiate(32 + i % 7, 18 + i % 5);
         if (!instance) break;
         ++made;
-        if (v.Deinstantiate(instance) != FF_SUCCESS) break;
+        if (v.library.Deinstantiate(instance) != FF_SUCCESS) break;
     }
     r.Check(kGroup, std::to_string(cycles) + " instances made and deleted", made == cycles,
             "instance " + std::to_string(made) + " failed");
@@ -70,9 +70,9 @@ void CheckLifecycle(ValidationContext& v) {
             reloaded = false;
             break;
         }
-        FFInstanceID instance = v.Instantiate(40, 24);
+        FFInstanceID instance = v.library.Instantiate(40, 24);
         reloaded = instance && v.Frame(instance, input, 40, 24, target) == FF_SUCCESS &&
-                   v.Deinstantiate(instance) == FF_SUCCESS;
+                   v.library.Deinstantiate(instance) == FF_SUCCESS;
         if (!reloaded) why = "load " + std::to_string(i + 1) + " could not render";
     }
     r.Check(kGroup, "library unloaded and loaded " + std::to_string(reloads) + " times", reloaded,
@@ -87,7 +87,7 @@ void CheckLifecycle(ValidationContext& v) {
     };
     std::vector<Live> live;
     for (auto [w, h] : {std::pair{64, 36}, {48, 48}, {30, 54}}) {
-        Live l{v.Instantiate(w, h), w, h, v.MakeInput(w, h), v.MakeTarget(w, h)};
+        Live l{v.library.Instantiate(w, h), w, h, v.MakeInput(w, h), v.MakeTarget(w, h)};
         live.push_back(l);
     }
     bool interleaved = true;
@@ -106,7 +106,7 @@ void CheckLifecycle(ValidationContext& v) {
         }
     r.Check(kGroup, "three instances render interleaved", interleaved, reason);
     for (Live& l : live) {
-        if (l.instance) v.Deinstantiate(l.instance);
+        if (l.instance) v.library.Deinstantiate(l.instance);
         v.Release(l.target);
         v.DeleteTexture(l.input);
     }

@@ -34,7 +34,7 @@ void CheckParameters(ValidationContext& v) {
         r.Check(kGroup, "the plug-in has parameters to set", true, "none");
         return;
     }
-    FFInstanceID instance = v.Instantiate(48, 30);
+    FFInstanceID instance = v.library.Instantiate(48, 30);
     const unsigned input = v.MakeInput(48, 30);
     HostTarget target = v.MakeTarget(48, 30);
     bool ok = instance != nullptr;
@@ -46,7 +46,7 @@ void CheckParameters(ValidationContext& v) {
         // Now and then an index past the end, which must fail cleanly.
         const FFUInt32 index = v.random() % 16 == 0 ? count + v.random() % 4 : v.random() % count;
         const float value = index < count ? HostileValue(v, v.params[index]) : 0.5f;
-        const FFUInt32 result = v.SetParam(instance, index, value);
+        const FFUInt32 result = v.library.SetParam(instance, index, value);
         if (index >= count) {
             if (result != FF_FAIL) {
                 ok = false;
@@ -72,7 +72,7 @@ void CheckParameters(ValidationContext& v) {
     r.Check(kGroup, std::to_string(sets) + " hostile values keep every frame finite and premultiplied",
             ok, reason);
     r.Check(kGroup, "values read back are always finite", readBack && ok, readBack ? "" : reason);
-    if (instance) v.Deinstantiate(instance);
+    if (instance) v.library.Deinstantiate(instance);
     v.Release(target);
     v.DeleteTexture(input);
 }

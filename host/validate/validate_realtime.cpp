@@ -17,7 +17,7 @@ void CheckRealTime(ValidationContext& v) {
     // Making an instance allocates; if the hook sees none of it, the plug-in
     // has a C++ runtime of its own (a static one, on Windows) that it cannot see.
     alloccount::Begin();
-    FFInstanceID instance = v.Instantiate(64, 36);
+    FFInstanceID instance = v.library.Instantiate(64, 36);
     alloccount::End();
     const bool hookSeesPlugin = alloccount::Count() > 0;
     const unsigned input = v.MakeInput(64, 36);
@@ -48,7 +48,7 @@ void CheckRealTime(ValidationContext& v) {
     }
     r.Check(kGroup, "no frame call blocks", instance && slowest < kFrameBoundSeconds,
             "slowest frame " + std::to_string(slowest) + " s");
-    if (instance) v.Deinstantiate(instance);
+    if (instance) v.library.Deinstantiate(instance);
     v.Release(target);
     v.DeleteTexture(input);
 }

@@ -23,26 +23,6 @@ int ValidationContext::Scaled(int top) const {
     return std::max(1, static_cast<int>(std::lround(top * std::pow(level / 10.0, 2.0))));
 }
 
-FFInstanceID ValidationContext::Instantiate(int width, int height) {
-    FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
-    const FFMixed result = library.CallPtr(FF_INSTANTIATEGL, &viewport);
-    if (!result.PointerValue || reinterpret_cast<std::uintptr_t>(result.PointerValue) == FF_FAIL)
-        return nullptr;
-    return result.PointerValue;
-}
-
-FFUInt32 ValidationContext::Deinstantiate(FFInstanceID instance) {
-    return library.Call(FF_DEINSTANTIATEGL, 0, instance).UIntValue;
-}
-
-FFUInt32 ValidationContext::SetParam(FFInstanceID instance, FFUInt32 index, float value) {
-    SetParameterStruct set{};
-    set.ParameterNumber = index;
-    set.NewParameterValue.PointerValue = nullptr;
-    set.NewParameterValue.UIntValue = FloatToBits(value);
-    return library.CallPtr(FF_SETPARAMETER, &set, instance).UIntValue;
-}
-
 unsigned ValidationContext::MakeInput(int width, int height, int hardwareWidth, int hardwareHeight) {
     const int tw = std::max(width, hardwareWidth);
     const int th = std::max(height, hardwareHeight);
@@ -101,12 +81,8 @@ FFUInt32 ValidationContext::Frame(FFInstanceID instance, unsigned input, int wid
                                   HostTarget& target, int hardwareWidth, int hardwareHeight) {
     gl.BindFramebuffer(hostgl::FRAMEBUFFER, target.framebuffer);
     gl.Viewport(0, 0, target.width, target.height);
-    FFGLTextureStruct texture{static_cast<FFUInt32>(width), static_cast<FFUInt32>(height),
-                              static_cast<FFUInt32>(hardwareWidth ? hardwareWidth : width),
-                              static_cast<FFUInt32>(hardwareHeight ? hardwareHeight : height), input};
-    FFGLTextureStruct* inputs[1] = {&texture};
-    ProcessOpenGLStruct frame{1, inputs, target.framebuffer};
-    return library.CallPtr(FF_PROCESSOPENGL, &frame, instance).UIntValue;
+    return library.ProcessFrame(instance, input, width, height, target.framebuffer, hardwareWidth,
+                                hardwareHeight);
 }
 
 FloatPicture ValidationContext::Read(const HostTarget& target) {
@@ -124,21 +100,22 @@ bool ValidationContext::ValidPicture(const FloatPicture& p, std::string* reason)
     constexpr float kSlack = 1.0f / 512.0f;
     for (std::size_t i = 0; i < p.rgba.size(); i += 4) {
         const float* px = &p.rgba[i];
-        const int x = static_cast<int>((i / 4) % static_cast<std::size_t>(p.width));
-        const int y = static_cast<int>((i / 4) / static_cast<std::size_t>(p.width));
-        char where[160];
-        std::snprintf(where, sizeof where, "pixel (%d, %d) is (%g, %g, %g, %g)", x, y, px[0], px[1],
-                      px[2], px[3]);
-        for (int c = 0; c < 4; ++c)
-            if (!std::isfinite(px[c])) {
-                if (reason) *reason = std::string(where) + ": not finite";
-                return false;
-            }
-        for (int c = 0; c < 3; ++c)
-            if (px[c] > px[3] + kSlack || px[c] < -kSlack) {
-                if (reason) *reason = std::string(where) + ": not premultiplied";
-                return false;
-            }
+        const char* fault = nullptr;
+        for (int c = 0; c < 4 && !fault; ++c)
+            if (!std::isfinite(px[c])) fault = "not finite";
+        for (int c = 0; c < 3 && !fault; ++c)
+            if (px[c] > px[3] + kSlack || px[c] < -kSlack) fault = "not premultiplied";
+        if (!fault) continue;
+        // Only a failing pixel is worth describing: pictures run to millions of pixels.
+        if (reason) {
+            const int x = static_cast<int>((i / 4) % static_cast<std::size_t>(p.width));
+            const int y = static_cast<int>((i / 4) / static_cast<std::size_t>(p.width));
+            char where[160];
+            std::snprintf(where, sizeof where, "pixel (%d, %d) is (%g, %g, %g, %g)", x, y, px[0],
+                          px[1], px[2], px[3]);
+            *reason = std::string(where) + ": " + fault;
+        }
+        return false;
     }
     return true;
 }

@@ -36,11 +36,6 @@ public:
     // Scales a count with the strictness: at level 10 it is `top`, at 1 about a tenth.
     int Scaled(int top) const;
 
-    // Code 18 with a viewport; null on failure.
-    FFInstanceID Instantiate(int width, int height);
-    FFUInt32 Deinstantiate(FFInstanceID instance);
-    FFUInt32 SetParam(FFInstanceID instance, FFUInt32 index, float value);
-
     // An RGBA8 input texture holding a keyed test subject, width × height of
     // picture inside a texture of hardware size (padded when larger).
     unsigned MakeInput(int width, int height, int hardwareWidth = 0, int hardwareHeight = 0);
