@@ -61,26 +61,43 @@ def largest_difference(a_files, b_files):
     return worst
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("old")
-    parser.add_argument("new")
-    parser.add_argument("--size", default="320x180")
-    parser.add_argument("--frames", type=int, default=6)
-    parser.add_argument("--tolerance", type=int, default=0)
-    args = parser.parse_args()
+SIZE = "320x180"
+FRAMES = 6
 
-    failed = False
-    print("| Case | Frames | Largest byte difference |\n|---|---|---|")
+
+def compare_cases(old, new, size=SIZE, frames=FRAMES):
+    """Yields (label, largest byte difference) for each case, rendered through both builds."""
     for label, settings in CASES:
         with tempfile.TemporaryDirectory() as tmp:
             old_dir, new_dir = os.path.join(tmp, "old"), os.path.join(tmp, "new")
             os.mkdir(old_dir)
             os.mkdir(new_dir)
-            diff = largest_difference(render(args.old, settings, old_dir, args.size, args.frames),
-                                      render(args.new, settings, new_dir, args.size, args.frames))
+            yield label, largest_difference(render(old, settings, old_dir, size, frames),
+                                            render(new, settings, new_dir, size, frames))
+
+
+def table_header():
+    return ["| Case | Frames | Largest byte difference |", "|---|---|---|"]
+
+
+def table_row(label, frames, diff):
+    return f"| {label} | {frames} | {diff} |"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("old")
+    parser.add_argument("new")
+    parser.add_argument("--size", default=SIZE)
+    parser.add_argument("--frames", type=int, default=FRAMES)
+    parser.add_argument("--tolerance", type=int, default=0)
+    args = parser.parse_args()
+
+    failed = False
+    print("\n".join(table_header()))
+    for label, diff in compare_cases(args.old, args.new, args.size, args.frames):
         failed |= diff > args.tolerance
-        print(f"| {label} | {args.frames} | {diff} |", flush=True)
+        print(table_row(label, args.frames, diff), flush=True)
     sys.exit(1 if failed else 0)
 
 

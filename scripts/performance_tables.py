@@ -20,8 +20,8 @@ import tempfile
 
 import compare_builds
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FXHOST = os.path.join(ROOT, "build", "host", "fxhost")
+ROOT = compare_builds.ROOT
+FXHOST = compare_builds.FXHOST
 PLUGIN = os.path.join(ROOT, "build", "profile", "Qimlab_Silkrun.so")
 # The host-thread figures come from the release build: the profiling build's
 # timer queries are GL calls of their own.
@@ -49,12 +49,9 @@ def frames_for(width, height):
 
 
 def row(label, figures):
-    copy = figures["copy_reference"]["median_ms"]
-    cells = [label, f"{figures['frame']['median_ms']:.1f}", f"{copy:.2f}",
-             f"**{figures['ratio_to_copy']:.0f}**"]
-    for p in PASSES:
-        t = figures["passes"].get(p)
-        cells.append(f"{t['median_ms'] / copy:.0f}" if t and copy > 0 else "–")
+    cells = [label, f"{figures['frame']['median_ms']:.1f}",
+             f"{figures['copy_reference']['median_ms']:.2f}", f"**{ratio(figures, 'frame')}**"]
+    cells += [ratio(figures, p) for p in PASSES]
     return "| " + " | ".join(cells) + " |"
 
 
@@ -89,18 +86,14 @@ def before_row(label, before, now):
 
 
 def picture_table(before, now):
-    lines = ["| Case | Frames | Largest byte difference |", "|---|---|---|"]
-    for label, settings in compare_builds.CASES:
-        with tempfile.TemporaryDirectory() as tmp:
-            dirs = [os.path.join(tmp, "before"), os.path.join(tmp, "now")]
-            for d in dirs:
-                os.mkdir(d)
-            diff = compare_builds.largest_difference(
-                compare_builds.render(before, settings, dirs[0], "320x180", 6),
-                compare_builds.render(now, settings, dirs[1], "320x180", 6))
-        lines.append(f"| {label} | 6 | {diff} |")
+    """The comparison table's lines and the largest difference in it."""
+    lines = compare_builds.table_header()
+    worst = 0
+    for label, diff in compare_builds.compare_cases(before, now):
+        lines.append(compare_builds.table_row(label, compare_builds.FRAMES, diff))
+        worst = max(worst, diff)
         print(lines[-1], flush=True)
-    return lines
+    return lines, worst
 
 
 OPTIMISATION_TEXT = """\
@@ -160,14 +153,14 @@ def main():
                  "each. Rows whose programs did not change (the defaults, no comb, no "
                  "refraction) show how far two runs of the same work differ on this machine: "
                  "about a tenth.\n")
-        pictures = picture_table(args.before, PLUGIN)
-        worst = max(int(line.rsplit("|", 2)[1]) for line in pictures[2:])
+        pictures, worst = picture_table(args.before, PLUGIN)
         verdict = ("every byte of every frame is the same." if worst == 0 else
                    f"frames differ, by up to {worst} in a byte.")
         changed = ("What changed: programs without the stages a frame has off",
                    [OPTIMISATION_TEXT, intro] + lines +
-                         ["", "The same clips through both builds (320 × 180, fixed frame step, "
-                          "`scripts/compare_builds.py`): " + verdict + "\n"] + pictures)
+                   ["", "The same clips through both builds "
+                    f"({compare_builds.SIZE.replace('x', ' × ')}, fixed frame step, "
+                    "`scripts/compare_builds.py`): " + verdict + "\n"] + pictures)
 
     lines = [HEADER]
     for name, w, h in SIZES:
@@ -191,8 +184,8 @@ def main():
     if args.before:
         sections.append(changed)
 
-    renderer = bench(64, 36, [], 1)["renderer"]
     defaults = bench(1920, 1080, [], 15)
+    renderer = defaults["renderer"]
     release = bench(1920, 1080, [], 15, RELEASE_PLUGIN)
     with open(OUT, "w") as f:
         f.write("# Performance\n\n")
