@@ -23,18 +23,8 @@ bool EffectSession::Start(int width, int height, std::string* error) {
         return false;
     }
 
-    gl_.GenTextures(1, &outputTexture_);
-    gl_.BindTexture(hostgl::TEXTURE_2D, outputTexture_);
-    gl_.TexImage2D(hostgl::TEXTURE_2D, 0, static_cast<int>(hostgl::RGBA8), width, height, 0,
-                   hostgl::RGBA, hostgl::UNSIGNED_BYTE, nullptr);
-    gl_.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MIN_FILTER, hostgl::NEAREST);
-    gl_.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MAG_FILTER, hostgl::NEAREST);
-    gl_.BindTexture(hostgl::TEXTURE_2D, 0);
-    gl_.GenFramebuffers(1, &framebuffer_);
-    gl_.BindFramebuffer(hostgl::FRAMEBUFFER, framebuffer_);
-    gl_.FramebufferTexture2D(hostgl::FRAMEBUFFER, hostgl::COLOR_ATTACHMENT0, hostgl::TEXTURE_2D,
-                             outputTexture_, 0);
-    if (gl_.CheckFramebufferStatus(hostgl::FRAMEBUFFER) != hostgl::FRAMEBUFFER_COMPLETE) {
+    if (hostgl::MakeColorTarget(gl_, width, height, hostgl::RGBA8, hostgl::UNSIGNED_BYTE,
+                                &outputTexture_, &framebuffer_) != hostgl::FRAMEBUFFER_COMPLETE) {
         if (error) *error = "the host's output framebuffer is incomplete";
         Stop();
         return false;

@@ -21,13 +21,6 @@ bool Readable(const std::string& path) {
     return true;
 }
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    if (text.size() < suffix.size()) return false;
-    std::string tail = text.substr(text.size() - suffix.size());
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == suffix;
-}
-
 class PerformerInput : public FrameInput {
 public:
     PerformerInput(int w, int h) : w_(w), h_(h) {}
@@ -109,15 +102,26 @@ private:
 
 }  // namespace
 
+bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
+    if (text.size() < suffix.size()) return false;
+    std::string tail = text.substr(text.size() - suffix.size());
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == suffix;
+}
+
+// A printf-style frame number in a file name: %d, %4d, %04d.
+static const std::regex& SequenceField() {
+    static const std::regex field("%(0?[0-9]*)d");
+    return field;
+}
+
 bool IsSequencePattern(const std::string& path) {
-    static const std::regex pattern("%0?[0-9]*d");
-    return std::regex_search(path, pattern);
+    return std::regex_search(path, SequenceField());
 }
 
 std::string SequenceName(const std::string& pattern, int number) {
-    static const std::regex spec("%(0?[0-9]*)d");
     std::smatch match;
-    if (!std::regex_search(pattern, match, spec)) return pattern;
+    if (!std::regex_search(pattern, match, SequenceField())) return pattern;
     char digits[32];
     const std::string format = "%" + match[1].str() + "d";
     std::snprintf(digits, sizeof digits, format.c_str(), number);
@@ -148,7 +152,7 @@ std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, int width, i
         if (error) *error = "cannot read input " + path;
         return nullptr;
     }
-    if (EndsWith(path, ".png")) {
+    if (EndsWithNoCase(path, ".png")) {
         Image image;
         if (!ReadPng(path, image, error)) return nullptr;
         Premultiply(image);

@@ -19,4 +19,6 @@ std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, int width, i
 
 // printf-style frame number in a name (one %d, %04d, ...)?
 bool IsSequencePattern(const std::string& path);
+// True when text ends with suffix (given in lower case), ignoring case.
+bool EndsWithNoCase(const std::string& text, const std::string& suffix);
 std::string SequenceName(const std::string& pattern, int number);

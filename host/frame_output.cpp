@@ -14,13 +14,6 @@
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    if (text.size() < suffix.size()) return false;
-    std::string tail = text.substr(text.size() - suffix.size());
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == suffix;
-}
-
 Image Flatten(const Image& frame, const Background& background) {
     const bool useImage = !background.image.rgba.empty();
     if (useImage && (background.image.width != frame.width || background.image.height != frame.height))
@@ -125,13 +118,13 @@ private:
 std::unique_ptr<FrameOutput> OpenFrameOutput(const std::string& path, int width, int height,
                                              double fps, const Background& background,
                                              std::string* error) {
-    const bool png = EndsWith(path, ".png");
-    if (png || EndsWith(path, ".pam")) {
+    const bool png = EndsWithNoCase(path, ".png");
+    if (png || EndsWithNoCase(path, ".pam")) {
         const PictureWriter writer = png ? WritePngWithAlpha : WritePam;
         if (IsSequencePattern(path)) return std::make_unique<SequenceOutput>(path, writer);
         return std::make_unique<LastFrameOutput>(path, writer);
     }
-    if (EndsWith(path, ".mp4")) {
+    if (EndsWithNoCase(path, ".mp4")) {
         // 4:2:0 video halves the colour planes, so the encoder refuses odd sizes.
         if (width % 2 != 0 || height % 2 != 0) {
             if (error)
@@ -169,18 +162,19 @@ ContactSheet::ContactSheet(std::string path, int frameWidth, int frameHeight, in
     }
 }
 
-bool ContactSheet::Wants(int index) const {
+int ContactSheet::CellFor(int index) const {
+    // Cells spread evenly from the first frame to the last; with no more cells
+    // than frames, no two cells share a frame.
     for (int c = 0; c < cells_; ++c)
         if ((cells_ == 1 ? totalFrames_ - 1 : c * (totalFrames_ - 1) / (cells_ - 1)) == index)
-            return true;
-    return false;
+            return c;
+    return -1;
 }
 
+bool ContactSheet::Wants(int index) const { return CellFor(index) >= 0; }
+
 void ContactSheet::Add(const Image& frame, int index) {
-    int cell = -1;
-    for (int c = 0; c < cells_; ++c)
-        if ((cells_ == 1 ? totalFrames_ - 1 : c * (totalFrames_ - 1) / (cells_ - 1)) == index)
-            cell = c;
+    const int cell = CellFor(index);
     if (cell < 0) return;
     const Image flat = ResizeNearest(Flatten(frame, background_), cellWidth_, cellHeight_);
     const int ox = (cell % columns_) * cellWidth_;

@@ -36,6 +36,9 @@ public:
     bool Finish(std::string* error);
 
 private:
+    // The cell that shows frame index, or -1.
+    int CellFor(int index) const;
+
     std::string path_;
     int columns_, rows_, cellWidth_, cellHeight_, totalFrames_, cells_;
     Background background_;

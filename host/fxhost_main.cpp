@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -18,6 +19,16 @@
 #else
 #define FXHOST_DEFAULT_LIBRARY FXHOST_DEFAULT_PLUGIN
 #endif
+
+namespace {
+
+// "WxH" with nothing after it: a trailing character makes the size a typo, not a size.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    char extra = 0;
+    return std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) == 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #if !defined(_WIN32)
@@ -91,9 +102,8 @@ int main(int argc, char** argv) {
 
     if (*validate) return RunValidate(val);
     if (*benchCommand) {
-        char extra = 0;
-        if (std::sscanf(benchSize.c_str(), "%dx%d%c", &bench.width, &bench.height, &extra) != 2 ||
-            bench.width <= 0 || bench.height <= 0) {
+        if (!ParseSize(benchSize, bench.width, bench.height) || bench.width <= 0 ||
+            bench.height <= 0) {
             std::cerr << "fxhost: --size must be WxH, like 1920x1080\n";
             return 1;
         }
@@ -101,8 +111,7 @@ int main(int argc, char** argv) {
     }
 
     if (*render) {
-        char extra = 0;  // anything after WxH makes the size a typo, not a size
-        if (std::sscanf(size.c_str(), "%dx%d%c", &r.width, &r.height, &extra) != 2) {
+        if (!ParseSize(size, r.width, r.height)) {
             std::cerr << "fxhost: --size must be WxH, like 1280x720\n";
             return 1;
         }

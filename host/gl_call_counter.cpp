@@ -106,12 +106,6 @@ long long Calls() {
     return total;
 }
 
-long long CallsTo(const char* name) {
-    for (int i = 0; i < kCount; ++i)
-        if (std::strcmp(kNames[i], name) == 0) return g_counts[i];
-    return 0;
-}
-
 std::vector<std::pair<std::string, long long>> CallsByName() {
     std::vector<std::pair<std::string, long long>> calls;
     for (int i = 0; i < kCount; ++i)

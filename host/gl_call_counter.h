@@ -23,7 +23,6 @@ void SetSwallow(bool swallow);
 
 // GL calls the plug-in made in the last span, in total and by name.
 long long Calls();
-long long CallsTo(const char* name);
 // Every function called in the last span, with its count.
 std::vector<std::pair<std::string, long long>> CallsByName();
 // The name of one function the plug-in called in the last span, or null.

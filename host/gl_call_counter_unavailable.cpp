@@ -7,7 +7,6 @@ void BeginPluginCall() {}
 void EndPluginCall() {}
 void SetSwallow(bool) {}
 long long Calls() { return 0; }
-long long CallsTo(const char*) { return 0; }
 std::vector<std::pair<std::string, long long>> CallsByName() { return {}; }
 const char* AnyCalledName() { return nullptr; }
 }  // namespace glcount

@@ -154,4 +154,10 @@ enum : Enum {
     FUNC_ADD = 0x8006,
 };
 
+// A width × height texture of internalFormat (pixel type `type`, no contents)
+// with nearest filtering, attached as colour 0 of a new framebuffer, which is
+// left bound. Returns the framebuffer's completeness status.
+Enum MakeColorTarget(const Api& gl, int width, int height, Enum internalFormat, Enum type,
+                     Uint* texture, Uint* framebuffer);
+
 }  // namespace hostgl

@@ -97,6 +97,8 @@ const char* ParamTypeName(FFUInt32 type) {
     }
 }
 
+bool KnownParamType(FFUInt32 type) { return std::strcmp(ParamTypeName(type), "unknown") != 0; }
+
 bool PluginLibrary::Load(const std::string& path, std::string* error) {
     Unload();
     module_ = OpenModule(path, error);

@@ -73,3 +73,5 @@ float BitsToFloat(FFUInt32 bits);
 
 // The type's name as hosts show it ("standard", "option", ...).
 const char* ParamTypeName(FFUInt32 type);
+// A parameter type of the FFGL 2 protocol.
+bool KnownParamType(FFUInt32 type);

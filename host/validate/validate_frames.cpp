@@ -30,13 +30,8 @@ bool RenderAndCheck(ValidationContext& v, int width, int height, int frames, std
     HostTarget target = v.MakeTarget(width, height);
     bool ok = true;
     for (int i = 0; i < frames && ok; ++i) {
-        ok = v.Frame(instance, input, width, height, target) == FF_SUCCESS;
-        if (!ok) *reason = "frame " + std::to_string(i) + " failed";
-        if (ok) ok = ValidationContext::ValidPicture(v.Read(target), reason);
-        if (ok) {
-            *reason = v.PendingGLError();
-            ok = reason->empty();
-        }
+        ok = v.CheckedFrame(instance, input, width, height, target,
+                            "frame " + std::to_string(i) + " failed", reason);
     }
     v.library.Deinstantiate(instance);
     v.Release(target);

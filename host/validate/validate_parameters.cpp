@@ -60,13 +60,8 @@ void CheckParameters(ValidationContext& v) {
             reason = "parameter " + std::to_string(index) + " reads back as " + std::to_string(stored);
         }
         if (i % 8 == 7) {
-            ok = v.Frame(instance, input, 48, 30, target) == FF_SUCCESS;
-            if (!ok) reason = "frame failed after hostile values";
-            if (ok) ok = ValidationContext::ValidPicture(v.Read(target), &reason);
-            if (ok) {
-                reason = v.PendingGLError();
-                ok = reason.empty();
-            }
+            ok = v.CheckedFrame(instance, input, 48, 30, target,
+                                "frame failed after hostile values", &reason);
         }
     }
     r.Check(kGroup, std::to_string(sets) + " hostile values keep every frame finite and premultiplied",

@@ -14,17 +14,6 @@ bool Terminated(const char* text, std::size_t limit = 4096) {
     return text && memchr(text, '\0', limit) != nullptr;
 }
 
-bool KnownType(FFUInt32 type) {
-    switch (type) {
-        case FF_TYPE_BOOLEAN: case FF_TYPE_EVENT: case FF_TYPE_RED: case FF_TYPE_GREEN:
-        case FF_TYPE_BLUE: case FF_TYPE_XPOS: case FF_TYPE_YPOS: case FF_TYPE_STANDARD:
-        case FF_TYPE_OPTION: case FF_TYPE_BUFFER: case FF_TYPE_INTEGER: case FF_TYPE_FILE:
-        case FF_TYPE_TEXT: case FF_TYPE_HUE: case FF_TYPE_SATURATION: case FF_TYPE_BRIGHTNESS:
-        case FF_TYPE_ALPHA: return true;
-        default: return false;
-    }
-}
-
 }  // namespace
 
 void CheckProtocol(ValidationContext& v) {
@@ -52,7 +41,7 @@ void CheckProtocol(ValidationContext& v) {
         const FFUInt32 type = lib.Call(FF_GETPARAMETERTYPE, p.index).UIntValue;
         const float def = BitsToFloat(lib.Call(FF_GETPARAMETERDEFAULT, p.index).UIntValue);
         std::string why;
-        bool ok = Terminated(name, 256) && std::strlen(name) > 0 && KnownType(type) &&
+        bool ok = Terminated(name, 256) && std::strlen(name) > 0 && KnownParamType(type) &&
                   std::isfinite(def);
         if (!ok) why = "name, type or default unusable";
         if (ok && type != FF_TYPE_TEXT && type != FF_TYPE_FILE && !(def >= p.min && def <= p.max)) {

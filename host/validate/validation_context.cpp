@@ -52,17 +52,8 @@ HostTarget ValidationContext::MakeTarget(int width, int height) {
     HostTarget t;
     t.width = width;
     t.height = height;
-    gl.GenTextures(1, &t.texture);
-    gl.BindTexture(hostgl::TEXTURE_2D, t.texture);
-    gl.TexImage2D(hostgl::TEXTURE_2D, 0, static_cast<int>(hostgl::RGBA32F), width, height, 0,
-                  hostgl::RGBA, hostgl::FLOAT, nullptr);
-    gl.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MIN_FILTER, hostgl::NEAREST);
-    gl.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MAG_FILTER, hostgl::NEAREST);
-    gl.BindTexture(hostgl::TEXTURE_2D, 0);
-    gl.GenFramebuffers(1, &t.framebuffer);
-    gl.BindFramebuffer(hostgl::FRAMEBUFFER, t.framebuffer);
-    gl.FramebufferTexture2D(hostgl::FRAMEBUFFER, hostgl::COLOR_ATTACHMENT0, hostgl::TEXTURE_2D,
-                            t.texture, 0);
+    hostgl::MakeColorTarget(gl, width, height, hostgl::RGBA32F, hostgl::FLOAT, &t.texture,
+                            &t.framebuffer);
     gl.BindFramebuffer(hostgl::FRAMEBUFFER, 0);
     return t;
 }
@@ -83,6 +74,18 @@ FFUInt32 ValidationContext::Frame(FFInstanceID instance, unsigned input, int wid
     gl.Viewport(0, 0, target.width, target.height);
     return library.ProcessFrame(instance, input, width, height, target.framebuffer, hardwareWidth,
                                 hardwareHeight);
+}
+
+bool ValidationContext::CheckedFrame(FFInstanceID instance, unsigned input, int width, int height,
+                                     HostTarget& target, const std::string& failure,
+                                     std::string* reason) {
+    if (Frame(instance, input, width, height, target) != FF_SUCCESS) {
+        *reason = failure;
+        return false;
+    }
+    if (!ValidPicture(Read(target), reason)) return false;
+    *reason = PendingGLError();
+    return reason->empty();
 }
 
 FloatPicture ValidationContext::Read(const HostTarget& target) {

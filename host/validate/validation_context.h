@@ -46,6 +46,10 @@ public:
     // Code 17 into target with the viewport set as a host sets it.
     FFUInt32 Frame(FFInstanceID instance, unsigned input, int width, int height, HostTarget& target,
                    int hardwareWidth = 0, int hardwareHeight = 0);
+    // A frame that succeeds, draws a finite premultiplied picture and leaves no
+    // GL error; otherwise false with failure, or what was wrong, in reason.
+    bool CheckedFrame(FFInstanceID instance, unsigned input, int width, int height,
+                      HostTarget& target, const std::string& failure, std::string* reason);
     FloatPicture Read(const HostTarget& target);
 
     // Finite everywhere and premultiplied (colour ≤ alpha within a small slack);
