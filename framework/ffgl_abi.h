@@ -1,5 +1,6 @@
 #pragma once
 // Binary layouts and numbers of the FFGL 2.x host boundary, as a host sees them.
+#include <cstddef>
 #include <cstdint>
 
 using FFUInt32 = std::uint32_t;
@@ -207,9 +208,7 @@ enum : FFUInt32 { FF_INPUT_NOTINUSE = 0, FF_INPUT_INUSE = 1 };
 enum : FFUInt32 { FF_USAGE_STANDARD = 0, FF_USAGE_FFT = 1 };
 
 // The 64-bit layouts every host and plug-in must agree on.
-#if defined(__x86_64__) || defined(_M_X64) || defined(__aarch64__)
-#include <cstddef>
-static_assert(sizeof(FFMixed) == 8);
+#if UINTPTR_MAX == UINT64_MAX
 static_assert(sizeof(PluginInfoStruct) == 32 && offsetof(PluginInfoStruct, PluginName) == 12 &&
               offsetof(PluginInfoStruct, PluginType) == 28);
 static_assert(offsetof(PluginExtendedInfoStruct, Description) == 8 &&

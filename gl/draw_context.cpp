@@ -1,6 +1,12 @@
 #include "gl/draw_context.h"
 
 namespace fx {
+namespace {
+
+// A unit's bit in DrawContext::arrayUnits; units beyond its width go untracked.
+std::uint32_t ArrayBit(int unit) { return unit >= 0 && unit < 32 ? 1u << unit : 0u; }
+
+}  // namespace
 
 bool DrawContext::CreateVertexArray() {
     if (!vao) glGenVertexArrays(1, &vao);
@@ -21,7 +27,7 @@ void DrawContext::BeginFrame(GLuint hostFbo) {
 void DrawContext::BindTexture(int unit, GLuint texture, GLenum target) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     glBindTexture(target, texture);
-    if (target == GL_TEXTURE_2D_ARRAY && unit < 32) arrayUnits |= (1u << unit);
+    if (target == GL_TEXTURE_2D_ARRAY) arrayUnits |= ArrayBit(unit);
     if (highestUnit < unit) highestUnit = unit;
 }
 
@@ -61,7 +67,7 @@ void DrawContext::EndFrame() {
     for (GLint unit = highestUnit; unit >= 0; --unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         glBindTexture(GL_TEXTURE_2D, 0);
-        if (unit < 32 && (arrayUnits & (1u << unit))) glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+        if (arrayUnits & ArrayBit(unit)) glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     }
     arrayUnits = 0;
     glActiveTexture(GL_TEXTURE0);

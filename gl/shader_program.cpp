@@ -19,19 +19,18 @@ void ReplaceFirst(std::string& text, std::string_view marker, const char* librar
 
 constexpr GLsizei kInfoLogBuffer = 4096;
 
-void AppendShaderLog(GLuint shader, std::string& log) {
+// get is glGetShaderInfoLog or glGetProgramInfoLog.
+template <typename GetInfoLog>
+void AppendInfoLog(GetInfoLog get, GLuint object, std::string& log) {
     char buffer[kInfoLogBuffer] = {};
-    glGetShaderInfoLog(shader, kInfoLogBuffer - 1, nullptr, buffer);
+    get(object, kInfoLogBuffer - 1, nullptr, buffer);
     log += buffer;
 }
 
-void AppendProgramLog(GLuint program, std::string& log) {
-    char buffer[kInfoLogBuffer] = {};
-    glGetProgramInfoLog(program, kInfoLogBuffer - 1, nullptr, buffer);
-    log += buffer;
+// The one message a failed build gives: what failed, of which program, and the driver's text.
+void ReportFailure(const char* what, const char* name, const std::string& log) {
+    std::fprintf(stderr, "[QimFX] %s %s failed:\n%s\n", what, name ? name : "?", log.c_str());
 }
-
-const char* NameOrUnknown(const char* name) { return name ? name : "?"; }
 
 }  // namespace
 
@@ -49,7 +48,7 @@ GLuint CompileShader(GLenum type, const char* source, std::string& log) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok) return shader;
-    AppendShaderLog(shader, log);
+    AppendInfoLog(glGetShaderInfoLog, shader, log);
     glDeleteShader(shader);
     return 0;
 }
@@ -62,13 +61,13 @@ bool ShaderProgram::Build(const char* fragmentText, const char* name, const char
 
     const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex.c_str(), log_);
     if (!vs) {
-        std::fprintf(stderr, "[QimFX] shader %s failed:\n%s\n", NameOrUnknown(name), log_.c_str());
+        ReportFailure("shader", name, log_);
         return false;
     }
     const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment.c_str(), log_);
     if (!fs) {
         glDeleteShader(vs);
-        std::fprintf(stderr, "[QimFX] shader %s failed:\n%s\n", NameOrUnknown(name), log_.c_str());
+        ReportFailure("shader", name, log_);
         return false;
     }
 
@@ -85,8 +84,8 @@ bool ShaderProgram::Build(const char* fragmentText, const char* name, const char
     GLint linked = 0;
     glGetProgramiv(id_, GL_LINK_STATUS, &linked);
     if (linked) return true;
-    AppendProgramLog(id_, log_);
-    std::fprintf(stderr, "[QimFX] link %s failed:\n%s\n", NameOrUnknown(name), log_.c_str());
+    AppendInfoLog(glGetProgramInfoLog, id_, log_);
+    ReportFailure("link", name, log_);
     glDeleteProgram(id_);
     id_ = 0;
     return false;
