@@ -1,10 +1,5 @@
 #include "effect/pass_stages.h"
 
-namespace {
-// The programs compare their strengths with this single-precision literal.
-constexpr float kStageOff = 0.001f;
-}  // namespace
-
 bool ShowsInputOnly(float mix) { return !(mix > 0.0f); }
 
 unsigned LightStages(float caustics, float wrap, float mix) {

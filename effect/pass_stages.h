@@ -4,11 +4,16 @@
 // every pixel, so the leaner program draws exactly what the full one would;
 // or, at "Mix" 0, when nothing reads what the stage draws. The output picture
 // is the same either way.
+#include <iterator>
+
+// An optional stage counts as off at or below this strength, in the frame's
+// pass choices and in the programs' own tests alike.
+inline constexpr float kStageOff = 0.001f;
 
 // Light program: bit i of a stage set is kLightSwitches[i].
 enum LightStage : unsigned { kLightCaustics = 1u, kLightWrap = 2u };
 inline constexpr const char* kLightSwitches[] = {"WITH_CAUSTICS", "WITH_WRAP"};
-inline constexpr int kLightStageCount = 2;
+inline constexpr int kLightStageCount = static_cast<int>(std::size(kLightSwitches));
 
 // Composite program: bit i of a stage set is kCompositeSwitches[i].
 enum CompositeStage : unsigned {
@@ -19,7 +24,7 @@ enum CompositeStage : unsigned {
 };
 inline constexpr const char* kCompositeSwitches[] = {"WITH_EFFECT", "WITH_DRIPS", "WITH_STRANDS",
                                                      "WITH_GLOW"};
-inline constexpr int kCompositeStageCount = 4;
+inline constexpr int kCompositeStageCount = static_cast<int>(std::size(kCompositeSwitches));
 
 // True when "Mix" leaves the output the untouched input: mix(orig, o, 0.0) is
 // orig itself, whatever the effect made of the picture.

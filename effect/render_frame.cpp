@@ -4,14 +4,6 @@
 
 #include "effect/silkrun.h"
 
-namespace {
-
-constexpr int kSimColumns = 32;
-constexpr int kSimRows = 1024;
-constexpr float kOff = 0.001f;  // an optional stage counts as off at or below this
-
-}  // namespace
-
 FrameValues Silkrun::BeginFrameValues(const fx::FrameContext& f) {
     FrameValues v{};
     const int width = static_cast<int>(f.width);
@@ -44,16 +36,16 @@ FrameValues Silkrun::BeginFrameValues(const fx::FrameContext& f) {
 void Silkrun::RenderFrame(const fx::FrameContext& f) {
     FrameValues v = BeginFrameValues(f);
     const float mix = Value(p_.mix);
-    const GLsizei instances = std::clamp(v.strandCount, 0, kSimRows);
-    const GLsizei simRows = std::clamp(v.strandCount, 1, kSimRows);
+    const GLsizei instances = std::clamp(v.strandCount, 0, kMaxStrands);
+    const GLsizei simRows = std::clamp(v.strandCount, 1, kMaxStrands);
 
     // A target that could not be built has framebuffer 0, which would be the
     // host's default framebuffer: such a pass is skipped rather than drawn there.
-    simTarget_.Ensure(kSimColumns, kSimRows, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    simTarget_.Ensure(kStrandPoints, kMaxStrands, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE);
     if (simTarget_.fbo) {
         profiler_.Begin(Pass::kSim);
         glBindFramebuffer(GL_FRAMEBUFFER, simTarget_.fbo);
-        glViewport(0, 0, kSimColumns, simRows);
+        glViewport(0, 0, kStrandPoints, simRows);
         drawContext_.BlendOff();
         sim_.Use();
         drawContext_.BindTexture(0, f.inputTexture);
@@ -64,7 +56,7 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
 
     strandTarget_.Ensure(v.strandSize.width, v.strandSize.height, GL_RGBA8, GL_LINEAR,
                          GL_CLAMP_TO_EDGE);
-    if (Value(p_.strandOpacity) > kOff && mix > kOff && instances > 0 && strandTarget_.fbo &&
+    if (Value(p_.strandOpacity) > kStageOff && mix > kStageOff && instances > 0 && strandTarget_.fbo &&
         simTarget_.fbo) {
         profiler_.Begin(Pass::kStrand);
         glBindFramebuffer(GL_FRAMEBUFFER, strandTarget_.fbo);
@@ -77,7 +69,7 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
         drawContext_.BindTexture(1, simTarget_.color.id);
         SetStrandUniforms(f, v);
         glBindVertexArray(drawContext_.vao);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 2 * kSimColumns, instances);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 2 * kStrandPoints, instances);
         drawContext_.BlendOff();
         glActiveTexture(GL_TEXTURE0 + 1);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -92,9 +84,9 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
         v.strandsDrawn = true;
     }
 
-    const bool combing = v.combAmount > kOff && mix > kOff;
+    const bool combing = v.combAmount > kStageOff && mix > kStageOff;
     if (combing) {
-        flowTarget_.Ensure(256, v.flowHeight, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
+        flowTarget_.Ensure(kFlowWidth, v.flowHeight, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
         combTarget_.Ensure(v.combSize.width, v.combSize.height, GL_RGBA8, GL_LINEAR,
                            GL_CLAMP_TO_EDGE);
         if (flowTarget_.fbo && combTarget_.fbo) {
@@ -135,16 +127,12 @@ void Silkrun::RenderFrame(const fx::FrameContext& f) {
     profiler_.Begin(Pass::kComposite);
     drawContext_.BindOutput(static_cast<GLint>(f.width), static_cast<GLint>(f.height));
     drawContext_.BlendOff();
-    fx::ShaderProgram& composite = composite_.Select(
-        CompositeStages(mix, Value(p_.drips), v.strandsDrawn, Value(p_.glow)));
-    composite.Use();
+    composite_.Select(CompositeStages(mix, Value(p_.drips), v.strandsDrawn, Value(p_.glow))).Use();
     drawContext_.BindTexture(0, f.inputTexture);
     drawContext_.BindTexture(1, strandTarget_.color.id);
     drawContext_.BindTexture(3, lightTarget_.color.id);
-    SetCompositeUniforms(f, v);
     drawContext_.BindTexture(2, combTarget_.color.id);
-    composite.SetInt("uComb", 2);
-    composite.SetFloat("uCombMix", v.combAmount > kOff && combTarget_.fbo ? v.combAmount : 0.0f);
+    SetCompositeUniforms(f, v);
     drawContext_.DrawFullscreen();
     glActiveTexture(GL_TEXTURE0 + 3);
     glBindTexture(GL_TEXTURE_2D, 0);

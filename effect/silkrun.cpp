@@ -14,6 +14,8 @@ Silkrun::Silkrun()
     : composite_(silkrun::kCompositeFragmentGLSL, "silkrun_comp", kCompositeSwitches,
                  kCompositeStageCount),
       light_(silkrun::kLightFragmentGLSL, "silkrun_light", kLightSwitches, kLightStageCount) {
+    static_assert(kCompositeStageCount <= StageVariants::kMaxStages &&
+                  kLightStageCount <= StageVariants::kMaxStages);
     p_.style = AddOptionParam(
         "Style", {"Auto Morph", "Wet Fall", "Underwater Float", "Swirl", "Wind Blow", "Tangle"}, 0,
         kStrands);

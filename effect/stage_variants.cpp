@@ -5,10 +5,7 @@ StageVariants::StageVariants(const char* fragmentText, const char* name,
     : text_(fragmentText), name_(name), switches_(switches), count_(count),
       current_(&programs_[FullSet()]) {}
 
-bool StageVariants::BuildFull() {
-    current_ = &programs_[FullSet()];
-    return programs_[FullSet()].Build(text_, name_);
-}
+bool StageVariants::BuildFull() { return programs_[FullSet()].Build(text_, name_); }
 
 std::string StageVariants::Text(unsigned stages) const {
     std::string text(text_);
@@ -25,14 +22,13 @@ std::string StageVariants::Text(unsigned stages) const {
 fx::ShaderProgram& StageVariants::Select(unsigned stages) {
     stages &= FullSet();
     if (!enabled_ || failed_[stages]) stages = FullSet();
-    fx::ShaderProgram& program = programs_[stages];
-    if (!program.id() && stages != FullSet()) {
-        if (!program.Build(Text(stages).c_str(), name_)) {
-            failed_[stages] = true;
-            return *(current_ = &programs_[FullSet()]);
-        }
+    if (stages != FullSet() && !programs_[stages].id() &&
+        !programs_[stages].Build(Text(stages).c_str(), name_)) {
+        failed_[stages] = true;
+        stages = FullSet();
     }
-    return *(current_ = &program);
+    current_ = &programs_[stages];
+    return *current_;
 }
 
 void StageVariants::Release() {

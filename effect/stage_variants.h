@@ -14,6 +14,7 @@ public:
 
     // switches: the GLSL macro of each stage, bit i of a stage set naming
     // switches[i]; the text defaults every macro to 1.
+    // At most kMaxStages switches.
     StageVariants(const char* fragmentText, const char* name, const char* const* switches,
                   int count);
 
@@ -25,7 +26,6 @@ public:
     // The program Select returned last; the full one before any frame.
     fx::ShaderProgram& current() { return *current_; }
     const fx::ShaderProgram& current() const { return *current_; }
-    const fx::ShaderProgram& full() const { return programs_[FullSet()]; }
     void Release();
 
     // Off: every frame uses the full program, for comparing against it.

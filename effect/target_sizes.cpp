@@ -53,6 +53,7 @@ Size2 LightSize(int width, int height, int quality) {
 }
 
 int FlowHeight(float aspect) {
-    const int h = static_cast<int>(std::round(aspect > 0.25f ? 256.0f / aspect : 1024.0f));
+    const float width = static_cast<float>(kFlowWidth);
+    const int h = static_cast<int>(std::round(aspect > 0.25f ? width / aspect : 1024.0f));
     return std::clamp(h, 16, 512);
 }

@@ -1,6 +1,13 @@
 #pragma once
 // Working sizes of the render targets for an output size and "Quality".
 
+// The sim texture: one texel per strand point across, one row per strand.
+constexpr int kStrandPoints = 32;
+constexpr int kMaxStrands = 1024;
+
+// The flow texture's width; its height follows the aspect ratio.
+constexpr int kFlowWidth = 256;
+
 struct Size2 {
     int width;
     int height;
@@ -19,5 +26,5 @@ Size2 CombSize(int width, int height, int quality);
 // The light texture: the output within the quality's pixel budget.
 Size2 LightSize(int width, int height, int quality);
 
-// Height of the flow texture (always 256 wide), keeping its texels about square.
+// Height of the flow texture, keeping its texels about square.
 int FlowHeight(float aspect);

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/noise_texture.h"
 #include "effect/silkrun.h"
-
-namespace {
-constexpr int kStrandPoints = 32;
-}
 
 void Silkrun::SetFlowFieldUniforms(fx::ShaderProgram& s, const FrameValues& v) {
     s.SetFloat("uAspect", v.aspect);
@@ -32,7 +29,7 @@ void Silkrun::SetSimUniforms(const fx::FrameContext& f, const FrameValues& v) {
     s.SetFloat("uLifeT", clocks_.life);
     s.SetFloat("uLife", v.style.life);
     s.SetInt("uK", kStrandPoints);
-    s.SetFloat("uSeg", Value(p_.length) / 31.0f);
+    s.SetFloat("uSeg", Value(p_.length) / static_cast<float>(kStrandPoints - 1));
     s.SetFloat("uTurn", v.style.turn);
     s.SetFloat("uWave", v.style.wave);
     s.SetInt("uFollow", Value(p_.followSubject) > 0.5f && f.inputTexture != 0 ? 1 : 0);
@@ -63,7 +60,7 @@ void Silkrun::SetStrandUniforms(const fx::FrameContext& f, const FrameValues& v)
 }
 
 void Silkrun::SetFlowUniforms(const FrameValues& v) {
-    flow_.SetVec2("uSize", 256.0f, static_cast<float>(v.flowHeight));
+    flow_.SetVec2("uSize", static_cast<float>(kFlowWidth), static_cast<float>(v.flowHeight));
     SetFlowFieldUniforms(flow_, v);
 }
 
@@ -73,7 +70,7 @@ void Silkrun::SetCombUniforms(const fx::FrameContext& f, const FrameValues& v) {
     const float width = static_cast<float>(v.combSize.width);
     const float height = static_cast<float>(v.combSize.height);
     // One noise texel per three comb texels.
-    const float n = width / 3.0f * 0.00390625f;
+    const float n = width / 3.0f * (1.0f / static_cast<float>(kNoiseSize));
     const float m = std::max(v.style.wind, v.style.grav);
     s.SetInt("uIn", 0);
     s.SetInt("uFlow", 1);
@@ -111,6 +108,7 @@ void Silkrun::SetCompositeUniforms(const fx::FrameContext& f, const FrameValues&
     const bool lit = lightTarget_.fbo != 0;
     s.SetInt("uIn", 0);
     s.SetInt("uStr", 1);
+    s.SetInt("uComb", 2);
     s.SetInt("uLight", 3);
     s.SetVec2("uMaxUV", f.maxU, f.maxV);
     s.SetVec2("uPx", (1.0f / width) * (height / 1080.0f), (1.0f / height) * (height / 1080.0f));
@@ -129,4 +127,6 @@ void Silkrun::SetCompositeUniforms(const fx::FrameContext& f, const FrameValues&
     s.SetFloat("uAspect", v.aspect);
     s.SetFloat("uTime", clocks_.caustic);
     s.SetFloat("uCausScale", Value(p_.causticScale));
+    // Only a comb texture that exists can be mixed in.
+    s.SetFloat("uCombMix", v.combAmount > kStageOff && combTarget_.fbo ? v.combAmount : 0.0f);
 }
