@@ -1,7 +1,9 @@
 #pragma once
-// Values derived once per frame and shared by the passes' uniforms.
+// Values derived once at the start of a frame and shared by the passes.
+#include "effect/effect_clocks.h"
+#include "effect/param_index.h"
 #include "effect/styles.h"
-#include "effect/target_sizes.h"
+#include "framework/frame_context.h"
 
 struct FrameValues {
     float aspect;         // W / max(H, 1)
@@ -16,8 +18,12 @@ struct FrameValues {
     float windDir[2];     // wind direction E
     float kick;           // envelope × "Beat Kick"
     int quality;          // "Quality" as an index
-    Size2 strandSize;
-    int flowHeight;
-    Size2 combSize;
-    bool strandsDrawn;    // the strand flag
 };
+
+// The "Quality" option as an index: 0 Auto, 1 Low, 2 Medium, 3 High, 4 Full Size.
+int QualityIndex(float qualityValue);
+
+// Resolves the style and advances the morph clock, the frame clocks and the
+// kick envelope, then derives the frame's values.
+FrameValues DeriveFrameValues(const fx::FrameContext& frame, const float* params,
+                              const ParamIndex& p, EffectClocks& clocks);

@@ -1,7 +1,5 @@
+// Silkrun's parameter table: 39 host parameters in four groups.
 #include "effect/silkrun.h"
-
-#include "shaders/composite.glsl.h"
-#include "shaders/light.glsl.h"
 
 namespace {
 constexpr const char* kStrands = "Strands";
@@ -10,12 +8,7 @@ constexpr const char* kWater = "Water";
 constexpr const char* kOutput = "Output";
 }  // namespace
 
-Silkrun::Silkrun()
-    : composite_(silkrun::kCompositeFragmentGLSL, "silkrun_comp", kCompositeSwitches,
-                 kCompositeStageCount),
-      light_(silkrun::kLightFragmentGLSL, "silkrun_light", kLightSwitches, kLightStageCount) {
-    static_assert(kCompositeStageCount <= StageVariants::kMaxStages &&
-                  kLightStageCount <= StageVariants::kMaxStages);
+Silkrun::Silkrun() {
     p_.style = AddOptionParam(
         "Style", {"Auto Morph", "Wet Fall", "Underwater Float", "Swirl", "Wind Blow", "Tangle"}, 0,
         kStrands);

@@ -1,11 +1,17 @@
 #include "effect/stage_variants.h"
 
+#include "effect/glsl_pieces.h"
+
 StageVariants::StageVariants(const char* fragmentText, const char* name,
                              const char* const* switches, int count)
     : text_(fragmentText), name_(name), switches_(switches), count_(count),
       current_(&programs_[FullSet()]) {}
 
-bool StageVariants::BuildFull() { return programs_[FullSet()].Build(text_, name_); }
+bool StageVariants::BuildFull() { return Build(FullSet(), text_); }
+
+bool StageVariants::Build(unsigned stages, const char* text) {
+    return programs_[stages].Build(text, name_, nullptr, SilkrunPieces());
+}
 
 std::string StageVariants::Text(unsigned stages) const {
     std::string text(text_);
@@ -23,7 +29,7 @@ fx::ShaderProgram& StageVariants::Select(unsigned stages) {
     stages &= FullSet();
     if (!enabled_ || failed_[stages]) stages = FullSet();
     if (stages != FullSet() && !programs_[stages].id() &&
-        !programs_[stages].Build(Text(stages).c_str(), name_)) {
+        !Build(stages, Text(stages).c_str())) {
         failed_[stages] = true;
         stages = FullSet();
     }

@@ -35,6 +35,7 @@ public:
     std::string Text(unsigned stages) const;
 
 private:
+    bool Build(unsigned stages, const char* text);
     unsigned FullSet() const { return (1u << count_) - 1u; }
 
     const char* text_;

@@ -2,20 +2,10 @@
 
 #include <cstdio>
 
-#include "shaders/common.glsl.h"
 #include "shaders/fullscreen_vertex.glsl.h"
-#include "shaders/snoise.glsl.h"
 
 namespace fx {
 namespace {
-
-constexpr std::string_view kCommonMarker = "//#include common";
-constexpr std::string_view kSnoiseMarker = "//#include snoise";
-
-void ReplaceFirst(std::string& text, std::string_view marker, const char* library) {
-    const std::size_t at = text.find(marker);
-    if (at != std::string::npos) text.replace(at, marker.size(), library);
-}
 
 constexpr GLsizei kInfoLogBuffer = 4096;
 
@@ -34,13 +24,6 @@ void ReportFailure(const char* what, const char* name, const std::string& log) {
 
 }  // namespace
 
-std::string ExpandIncludes(std::string_view source) {
-    std::string text(source);
-    ReplaceFirst(text, kCommonMarker, kCommonGLSL);
-    ReplaceFirst(text, kSnoiseMarker, kSnoiseGLSL);
-    return text;
-}
-
 GLuint CompileShader(GLenum type, const char* source, std::string& log) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -53,11 +36,13 @@ GLuint CompileShader(GLenum type, const char* source, std::string& log) {
     return 0;
 }
 
-bool ShaderProgram::Build(const char* fragmentText, const char* name, const char* vertexText) {
+bool ShaderProgram::Build(const char* fragmentText, const char* name, const char* vertexText,
+                          GlslLibrary pieces) {
     Release();
     log_.clear();
-    const std::string vertex = ExpandIncludes(vertexText ? vertexText : kFullscreenVertexGLSL);
-    const std::string fragment = ExpandIncludes(fragmentText ? fragmentText : "");
+    const std::string vertex =
+        ExpandIncludes(vertexText ? vertexText : kFullscreenVertexGLSL, pieces);
+    const std::string fragment = ExpandIncludes(fragmentText ? fragmentText : "", pieces);
 
     const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex.c_str(), log_);
     if (!vs) {

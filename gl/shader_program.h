@@ -7,12 +7,9 @@
 #include <string_view>
 
 #include "gl/gl_api.h"
+#include "gl/glsl_pieces.h"
 
 namespace fx {
-
-// Pastes the shared libraries in place of the first "//#include common" and the
-// first "//#include snoise" markers.
-std::string ExpandIncludes(std::string_view source);
 
 // Compiles one stage; 0 on failure, with the stage's info log appended to log.
 GLuint CompileShader(GLenum type, const char* source, std::string& log);
@@ -20,7 +17,9 @@ GLuint CompileShader(GLenum type, const char* source, std::string& log);
 class ShaderProgram {
 public:
     // Builds and links; a null vertex text selects the shared fullscreen stage.
-    bool Build(const char* fragmentText, const char* name, const char* vertexText = nullptr);
+    // pieces: the program's own GLSL pieces, beside the toolkit's library.
+    bool Build(const char* fragmentText, const char* name, const char* vertexText = nullptr,
+               GlslLibrary pieces = {});
     // Deletes the program and forgets the cached locations; the log stays.
     void Release();
     // Binds the program, or program 0 when it is empty.

@@ -18,7 +18,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FXHOST = os.path.join(ROOT, "build", "host", "fxhost")
 
 # Every optional stage off in turn and together, and the "Mix" edge.
-CASES = [
+STAGE_CASES = [
     ("defaults", []),
     ("no caustics", ["Caustics=0"]),
     ("no wrap glints", ["Wrap Shine=0"]),
@@ -37,10 +37,30 @@ CASES = [
     ("Swirl, High", ["Style=Swirl", "Quality=High"]),
 ]
 
+STYLES = ["Wet Fall", "Underwater Float", "Swirl", "Wind Blow", "Tangle"]
+QUALITIES = ["Low", "Medium", "High", "Full Size"]
+COLORS = ["Picture", "Bleach Blonde", "Jet Black", "Blonde + Black", "Copper", "Silver",
+          "Custom"]
 
-def render(lib, settings, out_dir, size, frames):
+# Each style, quality and hair colouring, and the controls that reach the flow
+# field from other sides: the beat kick, the direction and the subject search.
+WIDE_CASES = (
+    [(f"style {s}", [f"Style={s}"]) for s in STYLES]
+    + [(f"quality {q}", [f"Quality={q}"]) for q in QUALITIES]
+    + [(f"colour {c}", [f"Hair Color={c}", "Strands=0.4"]) for c in COLORS]
+    + [
+        ("beat kick at 128 bpm", ["Beat Kick=1", "Turbulence=1.6"], ["--bpm", "128"]),
+        ("direction and comb", ["Direction=70", "Comb Picture=0.9", "Comb Length=1"]),
+        ("free strands", ["Follow Subject=0", "Strands=0.5", "Clumping=0.2"]),
+    ]
+)
+
+CASES = STAGE_CASES + WIDE_CASES
+
+
+def render(lib, settings, out_dir, size, frames, extra=()):
     args = [FXHOST, "render", lib, "--size", size, "--frames", str(frames), "--fps", "30",
-            "--output", os.path.join(out_dir, "f%03d.pam")]
+            "--output", os.path.join(out_dir, "f%03d.pam")] + list(extra)
     for s in settings:
         args += ["--set", s]
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -65,15 +85,17 @@ SIZE = "320x180"
 FRAMES = 6
 
 
-def compare_cases(old, new, size=SIZE, frames=FRAMES):
+def compare_cases(old, new, size=SIZE, frames=FRAMES, cases=CASES):
     """Yields (label, largest byte difference) for each case, rendered through both builds."""
-    for label, settings in CASES:
+    for label, settings, *extra in cases:
+        extra = extra[0] if extra else []
         with tempfile.TemporaryDirectory() as tmp:
             old_dir, new_dir = os.path.join(tmp, "old"), os.path.join(tmp, "new")
             os.mkdir(old_dir)
             os.mkdir(new_dir)
-            yield label, largest_difference(render(old, settings, old_dir, size, frames),
-                                            render(new, settings, new_dir, size, frames))
+            yield label, largest_difference(
+                render(old, settings, old_dir, size, frames, extra),
+                render(new, settings, new_dir, size, frames, extra))
 
 
 def table_header():

@@ -89,7 +89,7 @@ def picture_table(before, now):
     """The comparison table's lines and the largest difference in it."""
     lines = compare_builds.table_header()
     worst = 0
-    for label, diff in compare_builds.compare_cases(before, now):
+    for label, diff in compare_builds.compare_cases(before, now, cases=compare_builds.STAGE_CASES):
         lines.append(compare_builds.table_row(label, compare_builds.FRAMES, diff))
         worst = max(worst, diff)
         print(lines[-1], flush=True)

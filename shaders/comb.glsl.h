@@ -6,10 +6,9 @@ inline constexpr const char* kCombFragmentGLSL = R"GLSL(#version 410 core
 
 in vec2 vUV;
 
-uniform sampler2D uIn;
+//#include picture_uv
 uniform sampler2D uFlow;
 uniform sampler2D uNoise;
-uniform vec2 uMaxUV;
 uniform float uAspect;
 uniform float uLen;
 uniform vec2 uNoiseScale;
@@ -25,13 +24,6 @@ uniform vec2 uU;
 out vec4 fragColor;
 
 // Slide and smear samples stay inside the picture, which may fill only part of the input texture.
-// The picture's uv inside the input texture. A host may hand over a texture
-// larger than its picture; lookups stop half a texel inside the picture's far
-// edges so that linear filtering never blends in what lies beyond them.
-vec2 pictureUV(vec2 uv) {
-    return min(uv * uMaxUV, uMaxUV - 0.5 / vec2(textureSize(uIn, 0)));
-}
-
 vec4 img(vec2 uv) {
     return texture(uIn, pictureUV(clamp(uv, 0.0, 1.0)));
 }

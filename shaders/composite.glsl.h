@@ -4,14 +4,14 @@ namespace silkrun {
 inline constexpr const char* kCompositeFragmentGLSL = R"GLSL(#version 410 core
 //#include common
 //#include snoise
+//#include stage_off
 
 in vec2 vUV;
 
-uniform sampler2D uIn;
+//#include picture_uv
 uniform sampler2D uStr;
 uniform sampler2D uComb;
 uniform sampler2D uLight;
-uniform vec2 uMaxUV;
 uniform vec2 uPx;
 uniform float uCombMix;
 uniform float uRefr;
@@ -57,13 +57,6 @@ const vec3 kSplitW2 = vec3(0.25, 0.5, 0.0);
 const vec3 kSplitW3 = vec3(0.5, 0.25, 0.0);
 const vec3 kSplitW4 = vec3(0.25, 0.0, 0.0);
 
-// The picture's uv inside the input texture. A host may hand over a texture
-// larger than its picture; lookups stop half a texel inside the picture's far
-// edges so that linear filtering never blends in what lies beyond them.
-vec2 pictureUV(vec2 uv) {
-    return min(uv * uMaxUV, uMaxUV - 0.5 / vec2(textureSize(uIn, 0)));
-}
-
 void main() {
     vec2 uv = vUV;
 
@@ -83,7 +76,7 @@ void main() {
     vec4 src = texture(uIn, pictureUV(ruv));
 
     // Comb mix: the combed picture replaces part of the refracted one, bent a little less.
-    if (uCombMix > 0.001) {
+    if (uCombMix > kStageOff) {
         vec4 cb = texture(uComb, clamp(uv + g * uRefr * 0.002, 0.0, 1.0));
         src = mix(src, cb, uCombMix);
     }
@@ -122,12 +115,12 @@ void main() {
     c = mix(c, clamp(gr, 0.0, 1.0), uGrade);
 
     // Caustics: bright parts of the picture catch more of the caustic light.
-    if (uCaus > 0.001) {
+    if (uCaus > kStageOff) {
         c += uCausColor * lf.z * uCaus * (0.06 + 1.25 * pow(max(L, 0.0), 1.15));
     }
 
     // Wrap glints: plastic-wrap ridges show on the lit parts only.
-    if (uWrap > 0.001) {
+    if (uWrap > kStageOff) {
         c += vec3(1.0, 0.99, 0.97) * lf.w * uWrap * smoothstep(0.15, 0.7, L) * 0.8;
     }
 
@@ -157,7 +150,7 @@ void main() {
 
         // Glow: precomputed coarse mip levels stand in for a blur.
 #if WITH_GLOW
-        if (uGlow > 0.001) {
+        if (uGlow > kStageOff) {
             vec4 gl = textureLod(uStr, uv, 3.0) * 0.55 + textureLod(uStr, uv, 5.0) * 0.45;
             outc += gl.rgb * uGlow * 0.9;
             outa = max(outa, min(1.0, gl.a * uGlow * 0.9));

@@ -4,6 +4,7 @@ namespace silkrun {
 inline constexpr const char* kLightFragmentGLSL = R"GLSL(#version 410 core
 //#include common
 //#include snoise
+//#include stage_off
 
 uniform float uAspect;
 uniform float uTime;
@@ -76,7 +77,7 @@ void main() {
 
     // Caustics.
 #if WITH_CAUSTICS
-    if (uCaus > 0.001) {
+    if (uCaus > kStageOff) {
         float ca = caustic(P * (3.0 + uCausScale * 22.0), uTime * 0.65);
 
         // Glitter: high powers of the positive noise lobes leave only sparse sparkles,
@@ -93,7 +94,7 @@ void main() {
 
     // Wrap glints: ridged noise gives thin bright crinkles where the noise crosses zero.
 #if WITH_WRAP
-    if (uWrap > 0.001) {
+    if (uWrap > kStageOff) {
         vec3 gw = vec3(0.0);
         float n = snoiseg(vec3(P * 9.0 + g.xy * 0.6, uTime * 0.35), gw);
         float r1 = 1.0 - abs(n);

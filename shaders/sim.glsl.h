@@ -5,23 +5,13 @@ inline constexpr const char* kSimFragmentGLSL = R"GLSL(#version 410 core
 //#include common
 //#include snoise
 
-uniform sampler2D uIn;
-uniform vec2 uMaxUV;
-uniform float uAspect;
-uniform float uTime;
+//#include picture_uv
+//#include flow_field
+
 uniform float uLifeT;
 uniform float uLife;
 uniform int uK;
 uniform float uSeg;
-uniform vec4 uArea;
-uniform float uGrav;
-uniform float uTurb;
-uniform float uSwirl;
-uniform float uWind;
-uniform float uScale;
-uniform float uKick;
-uniform vec2 uDown;
-uniform vec2 uWindDir;
 uniform float uTurn;
 uniform float uWave;
 uniform int uFollow;
@@ -36,24 +26,10 @@ float gClump = 0.0;
 
 // Velocity at aspect-space point p and flow time t, as seen by the current clump.
 // With gClump = 0 this is the same field the flow field pass renders.
-// The picture's uv inside the input texture. A host may hand over a texture
-// larger than its picture; lookups stop half a texel inside the picture's far
-// edges so that linear filtering never blends in what lies beyond them.
-vec2 pictureUV(vec2 uv)
-{
-    return min(uv * uMaxUV, uMaxUV - 0.5 / vec2(textureSize(uIn, 0)));
-}
-
 vec2 flow(vec2 p, float t)
 {
-    t += gClump;
-    vec2 v = (curlS(p * uScale + gClump * 0.37, t)
-              + 0.45 * curlS(p * uScale * 2.3 + 7.7, t * 1.3))
-             * uTurb * (1.0 + 2.5 * uKick);
-    v += uDown * uGrav * 1.6 + uWindDir * uWind * 1.6;
-    vec2 d = p - vec2(uArea.x * uAspect, uArea.y);
-    v += vec2(-d.y, d.x) * uSwirl * 2.2 / (dot(d, d) * 7.0 + 0.12);
-    return v;
+    vec2 noise = vec2(0.0);
+    return flowVelocity(p, t, gClump, noise);
 }
 
 // Counter-clockwise rotation in the y-up frame.

@@ -84,8 +84,7 @@ void main()
 inline constexpr const char* kStrandFragmentGLSL = R"GLSL(#version 410 core
 //#include common
 
-uniform sampler2D uIn;
-uniform vec2 uMaxUV;
+//#include picture_uv
 uniform int uPalette;
 uniform vec3 uCustom;
 uniform float uDark;
@@ -102,14 +101,6 @@ flat in float vHash;
 flat in float vClump;
 
 out vec4 fragColor;
-
-// The picture's uv inside the input texture. A host may hand over a texture
-// larger than its picture; lookups stop half a texel inside the picture's far
-// edges so that linear filtering never blends in what lies beyond them.
-vec2 pictureUV(vec2 uv)
-{
-    return min(uv * uMaxUV, uMaxUV - 0.5 / vec2(textureSize(uIn, 0)));
-}
 
 void main()
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/glsl_pieces.h"
 #include "effect/noise_texture.h"
 #include "effect/silkrun.h"
 #include "gl/shader_program.h"
@@ -56,7 +57,7 @@ public:
     GLSpy& operator=(const GLSpy&) = delete;
 
     bool Compiled(const char* text) const {
-        const std::string expanded = fx::ExpandIncludes(text);
+        const std::string expanded = fx::ExpandIncludes(text, SilkrunPieces());
         return std::find(sources.begin(), sources.end(), expanded) != sources.end();
     }
 
@@ -238,7 +239,7 @@ TEST_F(EffectResources, DeinstantiateDeletesEveryObjectTheInstanceMade) {
 }
 
 TEST_F(EffectResources, FailingProgramFailsInstantiationAndLeaksNothing) {
-    const std::string strandFragment = fx::ExpandIncludes(silkrun::kStrandFragmentGLSL);
+    const std::string strandFragment = fx::ExpandIncludes(silkrun::kStrandFragmentGLSL, SilkrunPieces());
     FFInstanceID instance = nullptr;
     std::string errors;
     {
@@ -277,7 +278,7 @@ TEST_F(EffectResources, ReleaseIsSafeOnAPartlyBuiltEffectAndWhenRepeated) {
     Silkrun effect;
     GLuint simProgram = 0;
     {
-        GLSpy spy(fx::ExpandIncludes(silkrun::kStrandFragmentGLSL));
+        GLSpy spy(fx::ExpandIncludes(silkrun::kStrandFragmentGLSL, SilkrunPieces()));
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(effect.CreateGLResources());
         ::testing::internal::GetCapturedStderr();

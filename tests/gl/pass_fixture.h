@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "effect/glsl_pieces.h"
 #include "gl/draw_context.h"
 #include "gl/gl_api.h"
 #include "gl/shader_program.h"
@@ -117,7 +118,7 @@ protected:
     fx::ShaderProgram& Build(const char* fragment, const char* name, const char* vertex = nullptr) {
         programs_.emplace_back();
         fx::ShaderProgram& p = programs_.back();
-        EXPECT_TRUE(p.Build(fragment, name, vertex)) << name << ":\n" << p.log();
+        EXPECT_TRUE(p.Build(fragment, name, vertex, SilkrunPieces())) << name << ":\n" << p.log();
         return p;
     }
 

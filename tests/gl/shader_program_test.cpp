@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "effect/glsl_pieces.h"
 #include "gl/gl_api.h"
 #include "gl/shader_program.h"
 #include "shaders/comb.glsl.h"
@@ -429,8 +430,8 @@ std::string ProgramLog(GLuint program) {
 TEST_P(EffectProgramBuild, CompilesAndLinksWithEmptyLogs) {
     const EffectProgram& p = GetParam();
     const std::string stages[2] = {
-        fx::ExpandIncludes(p.vertex ? p.vertex : fx::kFullscreenVertexGLSL),
-        fx::ExpandIncludes(p.fragment)};
+        fx::ExpandIncludes(p.vertex ? p.vertex : fx::kFullscreenVertexGLSL, SilkrunPieces()),
+        fx::ExpandIncludes(p.fragment, SilkrunPieces())};
     const GLenum types[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
 
     const GLuint program = glCreateProgram();
@@ -456,7 +457,7 @@ TEST_P(EffectProgramBuild, CompilesAndLinksWithEmptyLogs) {
     glDeleteProgram(program);
 
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(program_.Build(p.fragment, p.name, p.vertex));
+    EXPECT_TRUE(program_.Build(p.fragment, p.name, p.vertex, SilkrunPieces()));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(program_.log(), "");
 }

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "effect/pass_stages.h"
+#include "effect/glsl_pieces.h"
+#include "effect/passes/composite_pass.h"
+#include "effect/passes/light_pass.h"
 #include "effect/stage_variants.h"
 #include "gl/shader_program.h"
 #include "shaders/comb.glsl.h"
@@ -61,7 +63,7 @@ protected:
     // The extension tells the compiler the stage.
     std::string WriteStage(const std::string& name, const char* text, bool vertex) {
         const fs::path path = dir_ / (name + (vertex ? ".vert" : ".frag"));
-        std::ofstream(path) << fx::ExpandIncludes(text);
+        std::ofstream(path) << fx::ExpandIncludes(text, SilkrunPieces());
         return path.string();
     }
 

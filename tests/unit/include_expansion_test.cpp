@@ -2,16 +2,21 @@
 // library texts that the pasting relies on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "effect/glsl_pieces.h"
+#include "effect/stage_threshold.h"
 #include "gl/shader_program.h"
 #include "shaders/comb.glsl.h"
 #include "shaders/common.glsl.h"
 #include "shaders/composite.glsl.h"
 #include "shaders/flow.glsl.h"
+#include "shaders/flow_field.glsl.h"
 #include "shaders/fullscreen_vertex.glsl.h"
 #include "shaders/light.glsl.h"
+#include "shaders/picture_uv.glsl.h"
 #include "shaders/sim.glsl.h"
 #include "shaders/snoise.glsl.h"
 #include "shaders/strand.glsl.h"
@@ -76,6 +81,42 @@ TEST_P(IncludeExpansionTable, PastesLibrariesAtTheFirstMarkers) {
 INSTANTIATE_TEST_SUITE_P(Cases, IncludeExpansionTable, ::testing::ValuesIn(ExpansionCases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A program's own pieces: pasted at their first marker like the toolkit's, and
+// only where the table names them.
+TEST(ProgramPieces, PastedAtTheirFirstMarkerBesideTheToolkit) {
+    const fx::GlslPiece pieces[] = {{"alpha", "float a;"}, {"beta", "float b;"}};
+    const fx::GlslLibrary library{pieces, 2};
+    EXPECT_EQ(fx::ExpandIncludes("//#include beta\n//#include common\n//#include alpha\n"
+                                 "//#include alpha\n",
+                                 library),
+              "float b;\n" + kCommon + "\nfloat a;\n//#include alpha\n");
+    // Without the table its markers stay comments.
+    EXPECT_EQ(fx::ExpandIncludes("//#include alpha\n"), "//#include alpha\n");
+}
+
+// Every marker in every text of the effect names a piece that exists.
+TEST(ProgramPieces, EveryEffectTextExpandsCompletely) {
+    for (const char* text : {silkrun::kSimFragmentGLSL, silkrun::kStrandVertexGLSL,
+                             silkrun::kStrandFragmentGLSL, silkrun::kFlowFragmentGLSL,
+                             silkrun::kCombFragmentGLSL, silkrun::kLightFragmentGLSL,
+                             silkrun::kCompositeFragmentGLSL}) {
+        const std::string expanded = fx::ExpandIncludes(text, SilkrunPieces());
+        EXPECT_EQ(expanded.find("//#include"), std::string::npos) << std::string(text, 120);
+    }
+}
+
+// The programs' threshold is the C++ one, to the last bit.
+TEST(ProgramPieces, StageThresholdReadsBackAsTheCppConstant) {
+    const fx::GlslLibrary library = SilkrunPieces();
+    std::string text;
+    for (std::size_t i = 0; i < library.count; ++i)
+        if (library.pieces[i].name == "stage_off") text = std::string(library.pieces[i].text);
+    const std::string prefix = "const float kStageOff = ";
+    const std::size_t at = text.find(prefix);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(std::strtof(text.c_str() + at + prefix.size(), nullptr), kStageOff) << text;
+}
+
 // The markers sit right after the version line, so the library texts must
 // neither bring a version line nor glue onto the lines around the marker.
 TEST(LibraryText, CommonHasItsBannerAndEndLines) {
@@ -91,7 +132,8 @@ TEST(LibraryText, SnoiseBeginsAndEndsWithANewline) {
 }
 
 TEST(LibraryText, LibrariesCarryNoVersionLineAndNoMarkers) {
-    for (const std::string& library : {kCommon, kSnoise}) {
+    for (const std::string& library : {kCommon, kSnoise, std::string(silkrun::kPictureUVGLSL),
+                                       std::string(silkrun::kFlowFieldGLSL)}) {
         EXPECT_EQ(library.find("#version"), std::string::npos);
         EXPECT_EQ(library.find("//#include"), std::string::npos);
     }

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "effect/pass_stages.h"
+#include "effect/passes/composite_pass.h"
+#include "effect/passes/light_pass.h"
 #include "effect/stage_variants.h"
 
 namespace {

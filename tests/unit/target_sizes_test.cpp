@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <ostream>
 
-#include "effect/target_sizes.h"
+#include "effect/frame_values.h"
+#include "effect/passes/comb_pass.h"
+#include "effect/passes/flow_pass.h"
+#include "effect/passes/light_pass.h"
+#include "effect/passes/strand_pass.h"
 
 namespace {
 
@@ -31,16 +35,16 @@ class TargetSizes : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(TargetSizes, MatchTheOutputAndQuality) {
     const SizeCase c = GetParam();
-    const Size2 strand = StrandSize(c.width, c.height, c.quality);
-    const Size2 comb = CombSize(c.width, c.height, c.quality);
-    const Size2 light = LightSize(c.width, c.height, c.quality);
+    const Size2 strand = StrandPass::Size(c.width, c.height, c.quality);
+    const Size2 comb = CombPass::Size(c.width, c.height, c.quality);
+    const Size2 light = LightPass::Size(c.width, c.height, c.quality);
     EXPECT_EQ(strand.width, c.strand.width);
     EXPECT_EQ(strand.height, c.strand.height);
     EXPECT_EQ(comb.width, c.comb.width);
     EXPECT_EQ(comb.height, c.comb.height);
     EXPECT_EQ(light.width, c.light.width);
     EXPECT_EQ(light.height, c.light.height);
-    EXPECT_EQ(FlowHeight(AspectOf(c.width, c.height)), c.flowHeight);
+    EXPECT_EQ(FlowPass::Height(AspectOf(c.width, c.height)), c.flowHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,7 +87,7 @@ TEST(FlowHeight, KeepsTexelsSquareWithinItsLimits) {
     for (const Case c : {Case{1.0f, 256}, Case{2.0f, 128}, Case{0.5f, 512}, Case{0.4f, 512},
                          Case{0.25f, 512}, Case{0.1f, 512}, Case{0.0f, 512}, Case{16.0f, 16},
                          Case{40.0f, 16}, Case{8.0f, 32}})
-        EXPECT_EQ(FlowHeight(c.aspect), c.height) << "aspect " << c.aspect;
+        EXPECT_EQ(FlowPass::Height(c.aspect), c.height) << "aspect " << c.aspect;
 }
 
 TEST(QualityIndex, RoundsTheOptionValue) {
@@ -95,7 +99,7 @@ TEST(QualityIndex, RoundsTheOptionValue) {
 }
 
 TEST(TargetSizes, QualityOutsideTheListUsesTheAutoLimit) {
-    const Size2 strand = StrandSize(3840, 2160, 7);
+    const Size2 strand = StrandPass::Size(3840, 2160, 7);
     EXPECT_EQ(strand.width, 2560);
     EXPECT_EQ(strand.height, 1440);
 }

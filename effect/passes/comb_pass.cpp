@@ -1,0 +1,74 @@
+#include "effect/passes/comb_pass.h"
+
+#include <algorithm>
+
+#include "effect/glsl_pieces.h"
+#include "effect/noise_texture.h"
+#include "effect/passes/strand_pass.h"
+#include "effect/stage_threshold.h"
+#include "shaders/comb.glsl.h"
+
+Size2 CombPass::Size(int width, int height, int quality) {
+    Size2 raw{};
+    const Size2 strand = StrandPass::Size(width, height, quality, &raw);
+    if (quality > 2) return strand;
+    return Size2{raw.width > 33 ? strand.width / 2 : 16, raw.height > 33 ? strand.height / 2 : 16};
+}
+
+bool CombPass::Build() {
+    return program_.Build(silkrun::kCombFragmentGLSL, "silkrun_comb", nullptr, SilkrunPieces());
+}
+
+void CombPass::Release() {
+    program_.Release();
+    target_.Release();
+}
+
+bool CombPass::Wanted(const PassFrame& f) {
+    return f.values.combAmount > kStageOff && f.Value(f.p.mix) > kStageOff;
+}
+
+bool CombPass::Ensure(const PassFrame& f) {
+    size_ = Size(f.Width(), f.Height(), f.values.quality);
+    target_.Ensure(size_.width, size_.height, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    return target_.fbo != 0;
+}
+
+void CombPass::Draw(const PassFrame& f, GLuint flowTexture, GLuint noiseTexture) {
+    f.profiler.Begin(Pass::kComb);
+    f.draw.BindTarget(target_);
+    program_.Use();
+    fx::BindSampler(f.draw, program_, kInput, f.host.inputTexture);
+    fx::BindSampler(f.draw, program_, kFlow, flowTexture);
+    fx::BindSampler(f.draw, program_, kNoise, noiseTexture);
+    SetUniforms(f);
+    f.draw.DrawFullscreen();
+    glActiveTexture(GL_TEXTURE0 + kNoise.unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    f.profiler.End(Pass::kComb);
+}
+
+void CombPass::SetUniforms(const PassFrame& f) {
+    fx::ShaderProgram& s = program_;
+    const FrameValues& v = f.values;
+    const float combLength = f.Value(f.p.combLength);
+    const float width = static_cast<float>(size_.width);
+    const float height = static_cast<float>(size_.height);
+    // One noise texel per three comb texels.
+    const float n = width / 3.0f * (1.0f / static_cast<float>(kNoiseSize));
+    const float m = std::max(v.style.wind, v.style.grav);
+    s.SetVec2("uMaxUV", f.host.maxU, f.host.maxV);
+    s.SetFloat("uAspect", v.aspect);
+    s.SetFloat("uLen", 0.015f + combLength * 0.16f);
+    s.SetVec2("uNoiseScale", n, height * n / width);
+    s.SetVec2("uNoiseOff", 0.0f, f.clocks.flow * 0.02f);
+    s.SetFloat("uStreak", 1.0f);
+    s.SetFloat("uShine", f.Value(f.p.shine));
+    s.SetFloat("uDisp", (v.style.grav * 0.5f + 0.5f) * (combLength * 0.08f + 0.015f));
+    s.SetFloat("uBands", 22.321428f);
+    // The same uniform pull the flow field leaves out of its stream function.
+    s.SetVec2("uU", 1.6f * (v.style.grav * v.down[0] + v.style.wind * v.windDir[0]),
+              1.6f * (v.style.grav * v.down[1] + v.style.wind * v.windDir[1]));
+    s.SetFloat("uEdge", 0.95f * m * m + 0.05f);
+    s.SetFloat("uTime", 3.0f * f.clocks.flow);
+}

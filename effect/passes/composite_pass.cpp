@@ -1,0 +1,73 @@
+#include "effect/passes/composite_pass.h"
+
+#include "effect/stage_threshold.h"
+#include "shaders/composite.glsl.h"
+
+unsigned CompositeStages(float mix, float drips, bool strandsDrawn, float glow) {
+    if (ShowsInputOnly(mix)) return 0;
+    unsigned stages = kCompositeEffect;
+    // A drip length is uDrip times factors no larger than 1, so only a strength
+    // of 0 keeps every column dry for certain.
+    if (drips > 0.0f) stages |= kCompositeDrips;
+    if (strandsDrawn) {
+        stages |= kCompositeStrands;
+        if (glow > kStageOff) stages |= kCompositeGlow;
+    }
+    return stages;
+}
+
+CompositePass::CompositePass()
+    : programs_(silkrun::kCompositeFragmentGLSL, "silkrun_comp", kCompositeSwitches,
+                kCompositeStageCount) {
+    static_assert(kCompositeStageCount <= StageVariants::kMaxStages);
+}
+
+bool CompositePass::Build() { return programs_.BuildFull(); }
+
+void CompositePass::Release() { programs_.Release(); }
+
+void CompositePass::Draw(const PassFrame& f, const CompositeInputs& in) {
+    f.profiler.Begin(Pass::kComposite);
+    f.draw.BindOutput(static_cast<GLint>(f.host.width), static_cast<GLint>(f.host.height));
+    f.draw.BlendOff();
+    fx::ShaderProgram& program = programs_.Select(CompositeStages(
+        f.Value(f.p.mix), f.Value(f.p.drips), in.strandsDrawn, f.Value(f.p.glow)));
+    program.Use();
+    fx::BindSampler(f.draw, program, kInput, f.host.inputTexture);
+    fx::BindSampler(f.draw, program, kStrands, in.strands.color.id);
+    fx::BindSampler(f.draw, program, kLight, in.light.color.id);
+    fx::BindSampler(f.draw, program, kComb, in.comb.color.id);
+    SetUniforms(f, in);
+    f.draw.DrawFullscreen();
+    glActiveTexture(GL_TEXTURE0 + kLight.unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    f.profiler.End(Pass::kComposite);
+}
+
+void CompositePass::SetUniforms(const PassFrame& f, const CompositeInputs& in) {
+    fx::ShaderProgram& s = programs_.current();
+    const float width = static_cast<float>(f.host.width);
+    const float height = static_cast<float>(f.host.height);
+    // Without a light texture there is nothing to light the picture with.
+    const bool lit = in.light.fbo != 0;
+    const float combAmount = f.values.combAmount;
+    s.SetVec2("uMaxUV", f.host.maxU, f.host.maxV);
+    s.SetVec2("uPx", (1.0f / width) * (height / 1080.0f), (1.0f / height) * (height / 1080.0f));
+    s.SetFloat("uCaus", lit ? f.Value(f.p.caustics) : 0.0f);
+    s.SetVec3("uCausColor", f.Value(f.p.causticColor), f.Value(f.p.causticColor + 1),
+              f.Value(f.p.causticColor + 2));
+    s.SetFloat("uRefr", f.Value(f.p.refraction));
+    s.SetFloat("uDrip", f.Value(f.p.drips));
+    s.SetFloat("uDripT", f.clocks.drip);
+    s.SetFloat("uGrade", f.Value(f.p.wetGrade));
+    s.SetFloat("uChroma", f.Value(f.p.rainbowSplit));
+    s.SetFloat("uGlow", f.Value(f.p.glow));
+    s.SetFloat("uMix", f.Value(f.p.mix));
+    s.SetInt("uStrOn", in.strandsDrawn ? 1 : 0);
+    s.SetFloat("uWrap", lit ? f.Value(f.p.wrapShine) : 0.0f);
+    s.SetFloat("uAspect", f.values.aspect);
+    s.SetFloat("uTime", f.clocks.caustic);
+    s.SetFloat("uCausScale", f.Value(f.p.causticScale));
+    // Only a comb texture that exists can be mixed in.
+    s.SetFloat("uCombMix", combAmount > kStageOff && in.comb.fbo ? combAmount : 0.0f);
+}
