@@ -1,6 +1,7 @@
 #pragma once
 // The Silkrun effect: wet glossy hair strands flowing over the performer.
 #include "effect/effect_clocks.h"
+#include "effect/effect_programs.h"
 #include "effect/param_index.h"
 #include "effect/pass_profiler.h"
 #include "effect/passes/comb_pass.h"
@@ -34,6 +35,8 @@ public:
     const fx::ShaderProgram& program(int i) const;
     // Off: the light and composite passes always use their full programs.
     void UseStageVariants(bool on);
+    // Off: as on a driver without parallel builds, no leaner build is started.
+    void UseParallelBuilds(bool on);
     const fx::RenderTarget& simTarget() const { return sim_.target(); }
     const fx::RenderTarget& strandTarget() const { return strand_.target(); }
     const fx::RenderTarget& flowTarget() const { return flow_.target(); }
@@ -45,6 +48,9 @@ private:
     float Value(int index) const { return ParamValues()[index]; }
 
     ParamIndex p_{};
+
+    // Shared with every instance on the same GL context; null without GL.
+    EffectPrograms* programs_ = nullptr;
 
     SimPass sim_;
     StrandPass strand_;

@@ -4,13 +4,10 @@
 
 StageVariants::StageVariants(const char* fragmentText, const char* name,
                              const char* const* switches, int count)
-    : text_(fragmentText), name_(name), switches_(switches), count_(count),
-      current_(&programs_[FullSet()]) {}
+    : text_(fragmentText), name_(name), switches_(switches), count_(count), current_(FullSet()) {}
 
-bool StageVariants::BuildFull() { return Build(FullSet(), text_); }
-
-bool StageVariants::Build(unsigned stages, const char* text) {
-    return programs_[stages].Build(text, name_, nullptr, SilkrunPieces());
+bool StageVariants::BuildFull() {
+    return programs_[FullSet()].Build(text_, name_, nullptr, SilkrunPieces());
 }
 
 std::string StageVariants::Text(unsigned stages) const {
@@ -25,20 +22,28 @@ std::string StageVariants::Text(unsigned stages) const {
     return text;
 }
 
+bool StageVariants::Advance(unsigned stages) {
+    fx::ShaderProgram& program = programs_[stages];
+    if (program.id()) return true;
+    if (!program.pending()) {
+        program.Start(Text(stages).c_str(), name_, nullptr, SilkrunPieces());
+        return false;
+    }
+    if (!program.Ready()) return false;
+    if (program.Finish()) return true;
+    failed_[stages] = true;
+    return false;
+}
+
 fx::ShaderProgram& StageVariants::Select(unsigned stages) {
     stages &= FullSet();
-    if (!enabled_ || failed_[stages]) stages = FullSet();
-    if (stages != FullSet() && !programs_[stages].id() &&
-        !Build(stages, Text(stages).c_str())) {
-        failed_[stages] = true;
-        stages = FullSet();
-    }
-    current_ = &programs_[stages];
-    return *current_;
+    const bool lean = enabled_ && parallel_ && stages != FullSet() && !failed_[stages];
+    current_ = lean && Advance(stages) ? stages : FullSet();
+    return programs_[current_];
 }
 
 void StageVariants::Release() {
     for (fx::ShaderProgram& program : programs_) program.Release();
     for (bool& failed : failed_) failed = false;
-    current_ = &programs_[FullSet()];
+    current_ = FullSet();
 }

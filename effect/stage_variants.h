@@ -4,6 +4,12 @@
 // a software rasteriser, and on any driver that sizes registers for the worst
 // path; a build without the stage skips that cost and, since the stage would
 // not have run, draws the same picture.
+//
+// Leaner builds are made in the background where the driver can build without
+// blocking (GL_KHR_parallel_shader_compile): a frame that asks for one starts
+// it and draws with the full program until the driver reports it complete.
+// Without parallel builds the full program is always used: a frame never
+// waits for a build.
 #include <string>
 
 #include "gl/shader_program.h"
@@ -18,14 +24,16 @@ public:
     StageVariants(const char* fragmentText, const char* name, const char* const* switches,
                   int count);
 
-    // Builds the program with every stage; its failure is the effect's.
+    // Builds the program with every stage, waiting for it; its failure is the effect's.
     bool BuildFull();
-    // The program for a set of stages, built on its first use. A set whose
-    // build fails falls back to the full program, which draws the same.
+    // Whether leaner builds may be started, without waiting, during frames.
+    void SetParallelBuilds(bool available) { parallel_ = available; }
+    // The program for a set of stages: its leaner build once complete, the
+    // full program until then, or when it fails (the full one draws the same).
     fx::ShaderProgram& Select(unsigned stages);
     // The program Select returned last; the full one before any frame.
-    fx::ShaderProgram& current() { return *current_; }
-    const fx::ShaderProgram& current() const { return *current_; }
+    fx::ShaderProgram& current() { return programs_[current_]; }
+    const fx::ShaderProgram& current() const { return programs_[current_]; }
     void Release();
 
     // Off: every frame uses the full program, for comparing against it.
@@ -35,15 +43,17 @@ public:
     std::string Text(unsigned stages) const;
 
 private:
-    bool Build(unsigned stages, const char* text);
     unsigned FullSet() const { return (1u << count_) - 1u; }
+    // Starts, polls or finishes the set's build; true once it is usable.
+    bool Advance(unsigned stages);
 
     const char* text_;
     const char* name_;
     const char* const* switches_;
     int count_;
     bool enabled_ = true;
+    bool parallel_ = false;
     fx::ShaderProgram programs_[1 << kMaxStages];
     bool failed_[1 << kMaxStages] = {};
-    fx::ShaderProgram* current_;
+    unsigned current_;
 };

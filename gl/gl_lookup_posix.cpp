@@ -1,7 +1,9 @@
 // POSIX back end of the entry-point lookup: the context lookup of whichever
-// window-system library the host loaded (EGL or GLX), then the system GL library.
+// window-system library the host loaded (EGL or GLX), then the system GL
+// library; and the current context, asked of the same libraries.
 #include <dlfcn.h>
 
+#include "gl/current_context.h"
 #include "gl/gl_loader.h"
 
 namespace fx {
@@ -30,5 +32,17 @@ const GLLookup kPosixLookup{ContextLookup, OpenSystemLibrary, SystemSymbol};
 }  // namespace
 
 const GLLookup& PlatformGLLookup() { return kPosixLookup; }
+
+const void* CurrentContext() {
+    using GetCurrent = void* (*)();
+    // A process may have several window-system libraries loaded; only the one
+    // whose context is current answers with a context.
+    static const char* const kGetters[] = {"eglGetCurrentContext", "glXGetCurrentContext",
+                                           "CGLGetCurrentContext"};
+    for (const char* name : kGetters)
+        if (auto get = reinterpret_cast<GetCurrent>(dlsym(RTLD_DEFAULT, name)))
+            if (const void* context = get()) return context;
+    return nullptr;
+}
 
 }  // namespace fx

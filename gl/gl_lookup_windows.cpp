@@ -1,7 +1,8 @@
 // Windows back end of the entry-point lookup: wglGetProcAddress, then the
-// exports of opengl32.dll.
+// exports of opengl32.dll; and the current context.
 #include <windows.h>
 
+#include "gl/current_context.h"
 #include "gl/gl_loader.h"
 
 namespace fx {
@@ -22,5 +23,7 @@ const GLLookup kWindowsLookup{ContextLookup, OpenSystemLibrary, SystemSymbol};
 }  // namespace
 
 const GLLookup& PlatformGLLookup() { return kWindowsLookup; }
+
+const void* CurrentContext() { return wglGetCurrentContext(); }
 
 }  // namespace fx

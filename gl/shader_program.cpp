@@ -76,9 +76,77 @@ bool ShaderProgram::Build(const char* fragmentText, const char* name, const char
     return false;
 }
 
+void ShaderProgram::Start(const char* fragmentText, const char* name, const char* vertexText,
+                          GlslLibrary pieces) {
+    Release();
+    log_.clear();
+    pendingName_ = name;
+    const std::string texts[2] = {
+        ExpandIncludes(vertexText ? vertexText : kFullscreenVertexGLSL, pieces),
+        ExpandIncludes(fragmentText ? fragmentText : "", pieces)};
+    const GLenum types[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    pendingProgram_ = glCreateProgram();
+    for (int i = 0; i < 2; ++i) {
+        const char* text = texts[i].c_str();
+        pendingStages_[i] = glCreateShader(types[i]);
+        glShaderSource(pendingStages_[i], 1, &text, nullptr);
+        glCompileShader(pendingStages_[i]);
+        glAttachShader(pendingProgram_, pendingStages_[i]);
+    }
+    glBindFragDataLocation(pendingProgram_, 0, "fragColor");
+    glLinkProgram(pendingProgram_);
+}
+
+bool ShaderProgram::Ready() const {
+    if (!pendingProgram_) return false;
+    GLint done = 0;
+    glGetProgramiv(pendingProgram_, GL_COMPLETION_STATUS_KHR, &done);
+    return done != 0;
+}
+
+bool ShaderProgram::Finish() {
+    if (!pendingProgram_) return id_ != 0;
+    const GLuint program = pendingProgram_;
+    pendingProgram_ = 0;
+    bool ok = true;
+    for (GLuint& stage : pendingStages_) {
+        GLint compiled = 0;
+        glGetShaderiv(stage, GL_COMPILE_STATUS, &compiled);
+        if (ok && !compiled) {
+            AppendInfoLog(glGetShaderInfoLog, stage, log_);
+            ReportFailure("shader", pendingName_, log_);
+            ok = false;
+        }
+        glDetachShader(program, stage);
+        glDeleteShader(stage);
+        stage = 0;
+    }
+    GLint linked = 0;
+    if (ok) glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (ok && !linked) {
+        AppendInfoLog(glGetProgramInfoLog, program, log_);
+        ReportFailure("link", pendingName_, log_);
+        ok = false;
+    }
+    if (!ok) {
+        glDeleteProgram(program);
+        return false;
+    }
+    id_ = program;
+    return true;
+}
+
 void ShaderProgram::Release() {
     if (id_) glDeleteProgram(id_);
     id_ = 0;
+    if (pendingProgram_) {
+        for (GLuint& stage : pendingStages_) {
+            glDeleteShader(stage);
+            stage = 0;
+        }
+        glDeleteProgram(pendingProgram_);
+        pendingProgram_ = 0;
+    }
     uniforms_.clear();
 }
 

@@ -20,7 +20,18 @@ public:
     // pieces: the program's own GLSL pieces, beside the toolkit's library.
     bool Build(const char* fragmentText, const char* name, const char* vertexText = nullptr,
                GlslLibrary pieces = {});
-    // Deletes the program and forgets the cached locations; the log stays.
+    // A build that never waits for the driver, for drivers with parallel
+    // builds (GL_KHR_parallel_shader_compile): Start hands the texts to the
+    // driver, Ready polls without blocking, Finish checks the result and, on
+    // failure, reports it as Build does. The program is usable only after
+    // Finish returns true.
+    void Start(const char* fragmentText, const char* name, const char* vertexText = nullptr,
+               GlslLibrary pieces = {});
+    bool Ready() const;
+    bool Finish();
+    bool pending() const { return pendingProgram_ != 0; }
+
+    // Deletes the program, or a started build, and forgets the cached locations; the log stays.
     void Release();
     // Binds the program, or program 0 when it is empty.
     void Use() const;
@@ -38,6 +49,10 @@ public:
 
 private:
     GLuint id_ = 0;
+    // A started build: its program and stages until Finish.
+    GLuint pendingProgram_ = 0;
+    GLuint pendingStages_[2] = {0, 0};
+    const char* pendingName_ = nullptr;
     // std::less<> allows lookups by string_view without building a std::string.
     std::map<std::string, GLint, std::less<>> uniforms_;
     std::string log_;

@@ -15,14 +15,11 @@ Size2 CombPass::Size(int width, int height, int quality) {
     return Size2{raw.width > 33 ? strand.width / 2 : 16, raw.height > 33 ? strand.height / 2 : 16};
 }
 
-bool CombPass::Build() {
-    return program_.Build(silkrun::kCombFragmentGLSL, "silkrun_comb", nullptr, SilkrunPieces());
+bool CombPass::BuildProgram(fx::ShaderProgram& program) {
+    return program.Build(silkrun::kCombFragmentGLSL, "silkrun_comb", nullptr, SilkrunPieces());
 }
 
-void CombPass::Release() {
-    program_.Release();
-    target_.Release();
-}
+void CombPass::Release() { target_.Release(); }
 
 bool CombPass::Wanted(const PassFrame& f) {
     return f.values.combAmount > kStageOff && f.Value(f.p.mix) > kStageOff;
@@ -37,10 +34,10 @@ bool CombPass::Ensure(const PassFrame& f) {
 void CombPass::Draw(const PassFrame& f, GLuint flowTexture, GLuint noiseTexture) {
     f.profiler.Begin(Pass::kComb);
     f.draw.BindTarget(target_);
-    program_.Use();
-    fx::BindSampler(f.draw, program_, kInput, f.host.inputTexture);
-    fx::BindSampler(f.draw, program_, kFlow, flowTexture);
-    fx::BindSampler(f.draw, program_, kNoise, noiseTexture);
+    program_->Use();
+    fx::BindSampler(f.draw, *program_, kInput, f.host.inputTexture);
+    fx::BindSampler(f.draw, *program_, kFlow, flowTexture);
+    fx::BindSampler(f.draw, *program_, kNoise, noiseTexture);
     SetUniforms(f);
     f.draw.DrawFullscreen();
     glActiveTexture(GL_TEXTURE0 + kNoise.unit);
@@ -49,7 +46,7 @@ void CombPass::Draw(const PassFrame& f, GLuint flowTexture, GLuint noiseTexture)
 }
 
 void CombPass::SetUniforms(const PassFrame& f) {
-    fx::ShaderProgram& s = program_;
+    fx::ShaderProgram& s = *program_;
     const FrameValues& v = f.values;
     const float combLength = f.Value(f.p.combLength);
     const float width = static_cast<float>(size_.width);

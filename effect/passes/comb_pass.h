@@ -16,7 +16,12 @@ public:
     // The comb texture: half the strand size below "High", the strand size above.
     static Size2 Size(int width, int height, int quality);
 
-    bool Build();
+    // Builds the pass's program, waiting for it (GL initialisation).
+    static bool BuildProgram(fx::ShaderProgram& program);
+    // Draws with this program from now on: built once per GL context and
+    // shared by every instance on it, it keeps no state between frames.
+    void Attach(fx::ShaderProgram& program) { program_ = &program; }
+    // Deletes the target; the program belongs to the context's set.
     void Release();
     // The picture is being combed: "Comb Picture" and "Mix" both above off.
     static bool Wanted(const PassFrame& f);
@@ -24,14 +29,12 @@ public:
     bool Ensure(const PassFrame& f);
     void Draw(const PassFrame& f, GLuint flowTexture, GLuint noiseTexture);
 
-    fx::ShaderProgram& program() { return program_; }
-    const fx::ShaderProgram& program() const { return program_; }
     const fx::RenderTarget& target() const { return target_; }
 
 private:
     void SetUniforms(const PassFrame& f);
 
-    fx::ShaderProgram program_;
+    fx::ShaderProgram* program_ = nullptr;
     fx::RenderTarget target_;
     Size2 size_{};
 };

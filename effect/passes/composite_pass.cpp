@@ -16,21 +16,17 @@ unsigned CompositeStages(float mix, float drips, bool strandsDrawn, float glow) 
     return stages;
 }
 
-CompositePass::CompositePass()
-    : programs_(silkrun::kCompositeFragmentGLSL, "silkrun_comp", kCompositeSwitches,
-                kCompositeStageCount) {
+StageVariants CompositePass::MakePrograms() {
     static_assert(kCompositeStageCount <= StageVariants::kMaxStages);
+    return StageVariants(silkrun::kCompositeFragmentGLSL, "silkrun_comp", kCompositeSwitches,
+                         kCompositeStageCount);
 }
-
-bool CompositePass::Build() { return programs_.BuildFull(); }
-
-void CompositePass::Release() { programs_.Release(); }
 
 void CompositePass::Draw(const PassFrame& f, const CompositeInputs& in) {
     f.profiler.Begin(Pass::kComposite);
     f.draw.BindOutput(static_cast<GLint>(f.host.width), static_cast<GLint>(f.host.height));
     f.draw.BlendOff();
-    fx::ShaderProgram& program = programs_.Select(CompositeStages(
+    fx::ShaderProgram& program = programs_->Select(CompositeStages(
         f.Value(f.p.mix), f.Value(f.p.drips), in.strandsDrawn, f.Value(f.p.glow)));
     program.Use();
     fx::BindSampler(f.draw, program, kInput, f.host.inputTexture);
@@ -45,7 +41,7 @@ void CompositePass::Draw(const PassFrame& f, const CompositeInputs& in) {
 }
 
 void CompositePass::SetUniforms(const PassFrame& f, const CompositeInputs& in) {
-    fx::ShaderProgram& s = programs_.current();
+    fx::ShaderProgram& s = programs_->current();
     const float width = static_cast<float>(f.host.width);
     const float height = static_cast<float>(f.host.height);
     // Without a light texture there is nothing to light the picture with.

@@ -39,18 +39,17 @@ public:
     static constexpr fx::Sampler kComb{2, "uComb"};
     static constexpr fx::Sampler kLight{3, "uLight"};
 
-    CompositePass();
-
-    bool Build();
-    void Release();
+    // The pass's program with its leaner builds, unbuilt.
+    static StageVariants MakePrograms();
+    // Draws with these programs from now on: built once per GL context and
+    // shared by every instance on it, they keep no state between frames.
+    void Attach(StageVariants& programs) { programs_ = &programs; }
     // Always drawn, with the leanest program that gives the same picture.
     void Draw(const PassFrame& f, const CompositeInputs& in);
 
-    StageVariants& programs() { return programs_; }
-    const StageVariants& programs() const { return programs_; }
 
 private:
     void SetUniforms(const PassFrame& f, const CompositeInputs& in);
 
-    StageVariants programs_;
+    StageVariants* programs_ = nullptr;
 };

@@ -13,14 +13,11 @@ int FlowPass::Height(float aspect) {
     return std::clamp(h, 16, 512);
 }
 
-bool FlowPass::Build() {
-    return program_.Build(silkrun::kFlowFragmentGLSL, "silkrun_flow", nullptr, SilkrunPieces());
+bool FlowPass::BuildProgram(fx::ShaderProgram& program) {
+    return program.Build(silkrun::kFlowFragmentGLSL, "silkrun_flow", nullptr, SilkrunPieces());
 }
 
-void FlowPass::Release() {
-    program_.Release();
-    target_.Release();
-}
+void FlowPass::Release() { target_.Release(); }
 
 bool FlowPass::Ensure(const PassFrame& f) {
     target_.Ensure(kFlowWidth, Height(f.values.aspect), GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
@@ -30,10 +27,10 @@ bool FlowPass::Ensure(const PassFrame& f) {
 void FlowPass::Draw(const PassFrame& f) {
     f.profiler.Begin(Pass::kFlow);
     f.draw.BindTarget(target_);
-    program_.Use();
-    program_.SetVec2("uSize", static_cast<float>(kFlowWidth),
+    program_->Use();
+    program_->SetVec2("uSize", static_cast<float>(kFlowWidth),
                      static_cast<float>(Height(f.values.aspect)));
-    SetFlowFieldUniforms(program_, f);
+    SetFlowFieldUniforms(*program_, f);
     f.draw.DrawFullscreen();
     f.profiler.End(Pass::kFlow);
 }

@@ -13,17 +13,20 @@ public:
     // Height of the flow texture, keeping its texels about square.
     static int Height(float aspect);
 
-    bool Build();
+    // Builds the pass's program, waiting for it (GL initialisation).
+    static bool BuildProgram(fx::ShaderProgram& program);
+    // Draws with this program from now on: built once per GL context and
+    // shared by every instance on it, it keeps no state between frames.
+    void Attach(fx::ShaderProgram& program) { program_ = &program; }
+    // Deletes the target; the program belongs to the context's set.
     void Release();
     // The flow texture at the frame's size; false when it could not be made.
     bool Ensure(const PassFrame& f);
     void Draw(const PassFrame& f);
 
-    fx::ShaderProgram& program() { return program_; }
-    const fx::ShaderProgram& program() const { return program_; }
     const fx::RenderTarget& target() const { return target_; }
 
 private:
-    fx::ShaderProgram program_;
+    fx::ShaderProgram* program_ = nullptr;
     fx::RenderTarget target_;
 };

@@ -23,9 +23,10 @@ unsigned LightStages(float caustics, float wrap, float mix) {
     return stages;
 }
 
-LightPass::LightPass()
-    : programs_(silkrun::kLightFragmentGLSL, "silkrun_light", kLightSwitches, kLightStageCount) {
+StageVariants LightPass::MakePrograms() {
     static_assert(kLightStageCount <= StageVariants::kMaxStages);
+    return StageVariants(silkrun::kLightFragmentGLSL, "silkrun_light", kLightSwitches,
+                         kLightStageCount);
 }
 
 Size2 LightPass::Size(int width, int height, int quality) {
@@ -41,12 +42,7 @@ Size2 LightPass::Size(int width, int height, int quality) {
                  std::max(16, static_cast<int>(std::round(h * m)))};
 }
 
-bool LightPass::Build() { return programs_.BuildFull(); }
-
-void LightPass::Release() {
-    programs_.Release();
-    target_.Release();
-}
+void LightPass::Release() { target_.Release(); }
 
 bool LightPass::Ensure(const PassFrame& f) {
     const Size2 size = Size(f.Width(), f.Height(), f.values.quality);
@@ -58,7 +54,7 @@ void LightPass::Draw(const PassFrame& f) {
     f.profiler.Begin(Pass::kLight);
     f.draw.BindTarget(target_);
     programs_
-        .Select(LightStages(f.Value(f.p.caustics), f.Value(f.p.wrapShine), f.Value(f.p.mix)))
+        ->Select(LightStages(f.Value(f.p.caustics), f.Value(f.p.wrapShine), f.Value(f.p.mix)))
         .Use();
     SetUniforms(f);
     f.draw.DrawFullscreen();
@@ -66,7 +62,7 @@ void LightPass::Draw(const PassFrame& f) {
 }
 
 void LightPass::SetUniforms(const PassFrame& f) {
-    fx::ShaderProgram& s = programs_.current();
+    fx::ShaderProgram& s = programs_->current();
     s.SetFloat("uAspect", f.values.aspect);
     s.SetFloat("uTime", f.clocks.caustic);
     s.SetFloat("uCaus", f.Value(f.p.caustics));

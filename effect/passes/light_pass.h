@@ -20,25 +20,26 @@ unsigned LightStages(float caustics, float wrap, float mix);
 
 class LightPass {
 public:
-    LightPass();
-
     // The light texture: the output within the quality's pixel budget.
     static Size2 Size(int width, int height, int quality);
 
-    bool Build();
+    // The pass's program with its leaner builds, unbuilt.
+    static StageVariants MakePrograms();
+    // Draws with these programs from now on: built once per GL context and
+    // shared by every instance on it, they keep no state between frames.
+    void Attach(StageVariants& programs) { programs_ = &programs; }
+    // Deletes the target; the programs belong to the context's set.
     void Release();
     // The light texture at the frame's size; false when it could not be made.
     bool Ensure(const PassFrame& f);
     // Draws with the leanest program that gives the same texture.
     void Draw(const PassFrame& f);
 
-    StageVariants& programs() { return programs_; }
-    const StageVariants& programs() const { return programs_; }
     const fx::RenderTarget& target() const { return target_; }
 
 private:
     void SetUniforms(const PassFrame& f);
 
-    StageVariants programs_;
+    StageVariants* programs_ = nullptr;
     fx::RenderTarget target_;
 };

@@ -6,14 +6,11 @@
 #include "effect/passes/flow_field.h"
 #include "shaders/sim.glsl.h"
 
-bool SimPass::Build() {
-    return program_.Build(silkrun::kSimFragmentGLSL, "silkrun_sim", nullptr, SilkrunPieces());
+bool SimPass::BuildProgram(fx::ShaderProgram& program) {
+    return program.Build(silkrun::kSimFragmentGLSL, "silkrun_sim", nullptr, SilkrunPieces());
 }
 
-void SimPass::Release() {
-    program_.Release();
-    target_.Release();
-}
+void SimPass::Release() { target_.Release(); }
 
 bool SimPass::Ensure() {
     target_.Ensure(kStrandPoints, kMaxStrands, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE);
@@ -26,8 +23,8 @@ void SimPass::Draw(const PassFrame& f) {
     glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
     glViewport(0, 0, kStrandPoints, rows);
     f.draw.BlendOff();
-    program_.Use();
-    fx::BindSampler(f.draw, program_, kInput, f.host.inputTexture);
+    program_->Use();
+    fx::BindSampler(f.draw, *program_, kInput, f.host.inputTexture);
     SetUniforms(f);
     f.draw.DrawFullscreen();
     f.profiler.End(Pass::kSim);
@@ -35,7 +32,7 @@ void SimPass::Draw(const PassFrame& f) {
 
 void SimPass::SetUniforms(const PassFrame& f) {
     const FrameValues& v = f.values;
-    fx::ShaderProgram& s = program_;
+    fx::ShaderProgram& s = *program_;
     SetFlowFieldUniforms(s, f);
     s.SetVec2("uMaxUV", f.host.maxU, f.host.maxV);
     s.SetFloat("uLifeT", f.clocks.life);

@@ -15,20 +15,23 @@ class SimPass {
 public:
     static constexpr fx::Sampler kInput{0, "uIn"};
 
-    bool Build();
+    // Builds the pass's program, waiting for it (GL initialisation).
+    static bool BuildProgram(fx::ShaderProgram& program);
+    // Draws with this program from now on: built once per GL context and
+    // shared by every instance on it, it keeps no state between frames.
+    void Attach(fx::ShaderProgram& program) { program_ = &program; }
+    // Deletes the target; the program belongs to the context's set.
     void Release();
     // The sim texture, at its fixed size; false when it could not be made.
     bool Ensure();
     // Simulates the frame's strands (at least one row).
     void Draw(const PassFrame& f);
 
-    fx::ShaderProgram& program() { return program_; }
-    const fx::ShaderProgram& program() const { return program_; }
     const fx::RenderTarget& target() const { return target_; }
 
 private:
     void SetUniforms(const PassFrame& f);
 
-    fx::ShaderProgram program_;
+    fx::ShaderProgram* program_ = nullptr;
     fx::RenderTarget target_;
 };

@@ -34,15 +34,11 @@ Size2 StrandPass::Size(int width, int height, int quality, Size2* unclamped) {
     return Size2{std::max(ai, 16), std::max(aj, 16)};
 }
 
-bool StrandPass::Build() {
-    return program_.Build(silkrun::kStrandFragmentGLSL, "silkrun_strand",
-                          silkrun::kStrandVertexGLSL, SilkrunPieces());
+bool StrandPass::BuildProgram(fx::ShaderProgram& program) {
+    return program.Build(silkrun::kStrandFragmentGLSL, "silkrun_strand", silkrun::kStrandVertexGLSL, SilkrunPieces());
 }
 
-void StrandPass::Release() {
-    program_.Release();
-    target_.Release();
-}
+void StrandPass::Release() { target_.Release(); }
 
 bool StrandPass::Ensure(const PassFrame& f) {
     size_ = Size(f.Width(), f.Height(), f.values.quality);
@@ -62,9 +58,9 @@ void StrandPass::Draw(const PassFrame& f, GLuint simTexture) {
     const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glClearBufferfv(GL_COLOR, 0, transparent);
     f.draw.BlendPremultiplied();
-    program_.Use();
-    fx::BindSampler(f.draw, program_, kInput, f.host.inputTexture);
-    fx::BindSampler(f.draw, program_, kSim, simTexture);
+    program_->Use();
+    fx::BindSampler(f.draw, *program_, kInput, f.host.inputTexture);
+    fx::BindSampler(f.draw, *program_, kSim, simTexture);
     SetUniforms(f);
     glBindVertexArray(f.draw.vao);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 2 * kStrandPoints, StrandInstances(f));
@@ -82,7 +78,7 @@ void StrandPass::Draw(const PassFrame& f, GLuint simTexture) {
 }
 
 void StrandPass::SetUniforms(const PassFrame& f) {
-    fx::ShaderProgram& s = program_;
+    fx::ShaderProgram& s = *program_;
     const float strandHeight = static_cast<float>(size_.height);
     s.SetVec2("uMaxUV", f.host.maxU, f.host.maxV);
     s.SetInt("uK", kStrandPoints);

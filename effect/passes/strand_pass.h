@@ -18,7 +18,12 @@ public:
     // at least 16. unclamped receives the rounded size before the 16-texel floor.
     static Size2 Size(int width, int height, int quality, Size2* unclamped = nullptr);
 
-    bool Build();
+    // Builds the pass's program, waiting for it (GL initialisation).
+    static bool BuildProgram(fx::ShaderProgram& program);
+    // Draws with this program from now on: built once per GL context and
+    // shared by every instance on it, it keeps no state between frames.
+    void Attach(fx::ShaderProgram& program) { program_ = &program; }
+    // Deletes the target; the program belongs to the context's set.
     void Release();
     // The strand texture at the frame's size; the composite samples it even
     // when no strands are drawn. False when it could not be made.
@@ -28,14 +33,12 @@ public:
     // Clears the texture, draws the ribbons from the sim texture, builds the mip chain.
     void Draw(const PassFrame& f, GLuint simTexture);
 
-    fx::ShaderProgram& program() { return program_; }
-    const fx::ShaderProgram& program() const { return program_; }
     const fx::RenderTarget& target() const { return target_; }
 
 private:
     void SetUniforms(const PassFrame& f);
 
-    fx::ShaderProgram program_;
+    fx::ShaderProgram* program_ = nullptr;
     fx::RenderTarget target_;
     Size2 size_{};
 };

@@ -11,6 +11,7 @@
 #include "effect/silkrun.h"
 #include "framework/frame_clock.h"
 #include "support/ffgl_host.h"
+#include "support/fixed_frame_step.h"
 #include "support/gl_test_environment.h"
 #include "support/gpu_image.h"
 
@@ -57,21 +58,7 @@ std::vector<float> SubjectPixels() {
 
 float Luma(const float* p) { return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2]; }
 
-// The frame step comes from FXQIM_FIXED_DT while this is alive, so two runs
-// of the same frames see the same clocks.
-class FixedFrameStep {
-public:
-    explicit FixedFrameStep(const char* seconds) {
-        setenv("FXQIM_FIXED_DT", seconds, 1);
-        fx::ResetFixedStepForTesting();
-    }
-    ~FixedFrameStep() {
-        unsetenv("FXQIM_FIXED_DT");
-        fx::ResetFixedStepForTesting();
-    }
-    FixedFrameStep(const FixedFrameStep&) = delete;
-    FixedFrameStep& operator=(const FixedFrameStep&) = delete;
-};
+using testgl::FixedFrameStep;
 
 class EffectPicture : public testgl::GLTest {
 protected:

@@ -287,11 +287,16 @@ TEST_F(EffectPipeline, CombTextureOfAnEarlierFrameStaysMixedInWhenMixDrops) {
     ASSERT_NE(effect.combTarget().fbo, 0u);
     ASSERT_EQ(ffhost::SetParam(instance_, static_cast<FFUInt32>(effect.params().mix), 0.0005f),
               FF_SUCCESS);
-    ASSERT_EQ(ffhost::Frame(instance_, input_, kInW, kInH, output_.fbo), FF_SUCCESS);
-    EXPECT_NEAR(UniformFloats(Program(Silkrun::kCompositeProgram), "uCombMix", 1)[0], 0.12f,
-                1e-6f);
-    // No strands this frame: the composite is built without them.
-    EXPECT_FALSE(Active(Program(Silkrun::kCompositeProgram), "uStrOn"));
+    // No strands now: the composite draws with its build without them once the
+    // driver has made it in the background, and with the full program until then.
+    bool lean = false;
+    for (int frame = 0; frame < 10 && !lean; ++frame) {
+        ASSERT_EQ(ffhost::Frame(instance_, input_, kInW, kInH, output_.fbo), FF_SUCCESS);
+        EXPECT_NEAR(UniformFloats(Program(Silkrun::kCompositeProgram), "uCombMix", 1)[0], 0.12f,
+                    1e-6f);
+        lean = !Active(Program(Silkrun::kCompositeProgram), "uStrOn");
+    }
+    EXPECT_TRUE(lean);
 }
 
 // ---------------------------------------------------------------------------

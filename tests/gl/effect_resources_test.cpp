@@ -6,6 +6,7 @@
 
 #include "effect/glsl_pieces.h"
 #include "effect/noise_texture.h"
+#include "effect/program_table.h"
 #include "effect/silkrun.h"
 #include "gl/shader_program.h"
 #include "shaders/comb.glsl.h"
@@ -276,22 +277,23 @@ TEST_F(EffectResources, FailingProgramFailsInstantiationAndLeaksNothing) {
 
 TEST_F(EffectResources, ReleaseIsSafeOnAPartlyBuiltEffectAndWhenRepeated) {
     Silkrun effect;
-    GLuint simProgram = 0;
+    const int setsBefore = LiveProgramSets();
     {
         GLSpy spy(fx::ExpandIncludes(silkrun::kStrandFragmentGLSL, SilkrunPieces()));
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(effect.CreateGLResources());
         ::testing::internal::GetCapturedStderr();
+        // What the failed build made is gone at once, the sim program included,
+        // and no half-built set stays behind for the next instance.
+        ASSERT_FALSE(spy.programs.empty());
+        for (GLuint p : spy.programs) EXPECT_FALSE(testgl::gl().IsProgram(p)) << "program " << p;
     }
-    simProgram = effect.program(Silkrun::kSimProgram).id();
-    EXPECT_NE(simProgram, 0u);
-    for (int i = Silkrun::kStrandProgram; i <= Silkrun::kLightProgram; ++i)
+    EXPECT_EQ(LiveProgramSets(), setsBefore);
+    for (int i = Silkrun::kSimProgram; i <= Silkrun::kLightProgram; ++i)
         EXPECT_EQ(effect.program(i).id(), 0u) << "program " << i;
     EXPECT_EQ(effect.noiseTexture().id, 0u);
 
     effect.ReleaseGLResources();
-    EXPECT_FALSE(testgl::gl().IsProgram(simProgram));
-    EXPECT_EQ(effect.program(Silkrun::kSimProgram).id(), 0u);
     effect.ReleaseGLResources();
     EXPECT_EQ(testgl::gl().GetError(), hostgl::NO_ERROR);
 

@@ -10,6 +10,8 @@ namespace {
 
 hostgl::Api g_api;
 bool g_ready = false;
+class Environment;
+Environment* g_environment = nullptr;
 std::string g_error = "the GL test environment was not installed";
 
 class Environment : public ::testing::Environment {
@@ -28,6 +30,7 @@ public:
         std::printf("GL renderer: %s\n", context_.Renderer().c_str());
     }
     void TearDown() override { context_.Destroy(); }
+    bool MakeCurrent() { return context_.MakeCurrent(); }
 
 private:
     HostGLContext context_;
@@ -41,6 +44,11 @@ void GLTest::SetUp() {
     ASSERT_TRUE(g_ready) << g_error;
 }
 
-void InstallEnvironment() { ::testing::AddGlobalTestEnvironment(new Environment); }
+bool MakeEnvironmentCurrent() { return g_environment && g_environment->MakeCurrent(); }
+
+void InstallEnvironment() {
+    g_environment = new Environment;
+    ::testing::AddGlobalTestEnvironment(g_environment);
+}
 
 }  // namespace testgl

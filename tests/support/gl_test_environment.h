@@ -10,6 +10,9 @@ namespace testgl {
 // The host-side GL calls of the current context.
 hostgl::Api& gl();
 
+// Makes the environment's context current again, after a test used another.
+bool MakeEnvironmentCurrent();
+
 // Fails the current test when no context could be made.
 class GLTest : public ::testing::Test {
 protected:
