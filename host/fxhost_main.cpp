@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "host/bench_command.h"
-#include "host/info_command.h"
-#include "host/plugin_library.h"
-#include "host/render_command.h"
+#include "host/commands/bench_command.h"
+#include "host/commands/info_command.h"
+#include "host/commands/render_command.h"
+#include "host/core/plugin_library.h"
 #include "host/validate/validator.h"
 
 // The project's own plug-in: by its build path on Linux, beside fxhost.exe on Windows.

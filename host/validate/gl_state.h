@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_gl.h"
+#include "host/core/host_gl.h"
 
 struct GLStateSnapshot {
     struct Entry {

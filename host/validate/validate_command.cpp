@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/fixed_step.h"
+#include "host/core/fixed_step.h"
 #include "host/validate/validation_context.h"
 
 int RunValidate(const ValidateOptions& options) {

@@ -1,6 +1,6 @@
 // GL discipline: a plug-in touches GL only inside the codes that come with a
 // current context (instantiate, frame, de-instantiate).
-#include "host/gl_call_counter.h"
+#include "host/counters/gl_call_counter.h"
 #include "host/validate/validation_context.h"
 
 namespace {

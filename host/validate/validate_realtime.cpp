@@ -2,7 +2,7 @@
 // and never blocks beyond a bound.
 #include <chrono>
 
-#include "host/alloc_counter.h"
+#include "host/counters/alloc_counter.h"
 #include "host/validate/validation_context.h"
 
 namespace {

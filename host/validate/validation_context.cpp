@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/performer.h"
+#include "host/media/performer.h"
 
 bool ValidationContext::Open(std::string* error) {
     if (!library.Load(options.library, error)) return false;

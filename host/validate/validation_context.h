@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
+#include "host/core/host_gl.h"
+#include "host/core/plugin_library.h"
 #include "host/validate/gl_state.h"
-#include "host/host_gl.h"
-#include "host/plugin_library.h"
 #include "host/validate/validator.h"
 
 struct FloatPicture {

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "host/atomic_file.h"
+#include "host/media/atomic_file.h"
 #include "host/validate/validator.h"
 
 namespace {

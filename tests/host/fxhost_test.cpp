@@ -24,8 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/image.h"
-#include "host/png_io.h"
+#include "host/core/image.h"
+#include "host/media/png_io.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "gl/gl_loader.h"
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 
 namespace testgl {
 namespace {

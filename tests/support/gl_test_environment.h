@@ -3,7 +3,7 @@
 // plug-in's entry-point table loaded from it and the host-side calls beside it.
 #include <gtest/gtest.h>
 
-#include "host/host_gl.h"
+#include "host/core/host_gl.h"
 
 namespace testgl {
 

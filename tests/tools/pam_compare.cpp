@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/pam_io.h"
+#include "host/media/pam_io.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -12,7 +12,7 @@
 #include "framework/ffgl_abi.h"
 #include "gl/gl_api.h"
 #include "gl/gl_loader.h"
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 
 namespace {
 

@@ -1,0 +1,73 @@
+#include "host/commands/info_command.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Number(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+    return buffer;
+}
+
+std::string DefaultText(const HostParam& p) {
+    if (p.type == FF_TYPE_OPTION) {
+        const auto at = static_cast<std::size_t>(p.defaultValue + 0.5f);
+        return at < p.options.size() ? Number(p.defaultValue) + " (" + p.options[at] + ")"
+                                     : Number(p.defaultValue);
+    }
+    if (p.type == FF_TYPE_BOOLEAN) return p.defaultValue > 0.5f ? "on" : "off";
+    return Number(p.defaultValue);
+}
+
+std::string OptionsText(const HostParam& p, const char* separator) {
+    std::string text;
+    for (std::size_t i = 0; i < p.options.size(); ++i) {
+        if (i) text += separator;
+        text += std::to_string(i) + " " + p.options[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+void PrintPluginInfo(const PluginLibrary& library, bool markdown, std::ostream& out) {
+    const HostPluginInfo& info = library.info();
+    const std::vector<HostParam> params = library.QueryParams();
+    const std::string version =
+        std::to_string(info.versionMajor) + "." + std::to_string(info.versionMinor);
+    const std::string api = std::to_string(info.apiMajor) + "." + std::to_string(info.apiMinor);
+
+    if (markdown) {
+        out << "# " << info.name << " parameters\n\n"
+            << info.description << "\n\n"
+            << "Plug-in ID `" << info.uniqueId << "`, version " << version << ", FFGL API " << api
+            << ", " << params.size() << " parameters.\n\n"
+            << "| # | Name | Type | Group | Default | Range | Options |\n"
+            << "|---|---|---|---|---|---|---|\n";
+        for (const HostParam& p : params)
+            out << "| " << p.index << " | " << p.name << " | " << ParamTypeName(p.type) << " | "
+                << p.group << " | " << DefaultText(p) << " | " << Number(p.min) << " to "
+                << Number(p.max) << " | " << OptionsText(p, ", ") << " |\n";
+        return;
+    }
+
+    out << info.name << " (" << info.uniqueId << ") version " << version << ", FFGL API " << api
+        << ", effect\n"
+        << info.description << "\n"
+        << info.about << "\n\n"
+        << params.size() << " parameters:\n";
+    char line[256];
+    std::snprintf(line, sizeof line, "%3s  %-20s %-9s %-10s %-22s %s\n", "#", "name", "type",
+                  "group", "default", "range");
+    out << line;
+    for (const HostParam& p : params) {
+        std::snprintf(line, sizeof line, "%3u  %-20s %-9s %-10s %-22s %s to %s", p.index,
+                      p.name.c_str(), ParamTypeName(p.type), p.group.c_str(),
+                      DefaultText(p).c_str(), Number(p.min).c_str(), Number(p.max).c_str());
+        out << line;
+        if (!p.options.empty()) out << "  [" << OptionsText(p, ", ") << "]";
+        out << "\n";
+    }
+}

@@ -1,0 +1,111 @@
+#include "host/commands/render_command.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define STDERR_FILENO 2
+#else
+#include <unistd.h>
+#endif
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <iostream>
+
+#include "host/commands/progress_bar.h"
+#include "host/core/effect_session.h"
+#include "host/core/fixed_step.h"
+#include "host/core/gl_context.h"
+#include "host/core/param_settings.h"
+#include "host/core/plugin_library.h"
+#include "host/media/frame_input.h"
+#include "host/media/frame_output.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+    std::cerr << "fxhost: " << message << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int RunRender(const RenderOptions& o) {
+    if (o.width <= 0 || o.height <= 0) return Fail("--size must be positive");
+    if (!(o.fps > 0.0)) return Fail("--fps must be positive");
+    const int frames = o.frames > 0 ? o.frames
+                                    : std::max(1, static_cast<int>(std::lround(o.seconds * o.fps)));
+    if (o.output.empty() && o.contactSheet.empty())
+        return Fail("nothing to write: give --output and/or --contact-sheet");
+    std::string error;
+    for (const std::string& path : {o.output, o.contactSheet})
+        if (!path.empty() && !CheckOutputFolder(path, &error)) return Fail(error);
+
+    PluginLibrary plugin;
+    if (!plugin.Load(o.library, &error)) return Fail(error);
+    const std::vector<HostParam> params = plugin.QueryParams();
+
+    std::vector<std::string> assignments;
+    if (!o.preset.empty() && !ReadPresetFile(o.preset, assignments, &error)) return Fail(error);
+    assignments.insert(assignments.end(), o.settings.begin(), o.settings.end());
+    SettingResult resolved;
+    for (const std::string& a : assignments)
+        if (!ResolveSetting(params, a, resolved, &error)) return Fail(error);
+    for (const std::string& warning : resolved.warnings) std::cerr << "fxhost: warning: " << warning << "\n";
+
+    Background background;
+    if (!ParseBackground(o.background, o.width, o.height, background, &error)) return Fail(error);
+
+    std::unique_ptr<FrameInput> input = OpenFrameInput(o.input, o.width, o.height, o.fps, &error);
+    if (!input) return Fail(error);
+
+    // A fixed step makes renders repeatable: the same settings give the same frames.
+    SetFixedFrameStep(1.0 / o.fps);
+
+    HostGLContext context;
+    if (!context.Create(&error)) return Fail("no OpenGL 4.1 context: " + error);
+    hostgl::Api gl;
+    if (!hostgl::Load(gl, HostGLContext::GetProc)) return Fail("the OpenGL context lacks functions the host needs");
+
+    std::unique_ptr<FrameOutput> output;
+    if (!o.output.empty()) {
+        output = OpenFrameOutput(o.output, o.width, o.height, o.fps, background, &error);
+        if (!output) return Fail(error);
+    }
+    std::unique_ptr<ContactSheet> sheet;
+    if (!o.contactSheet.empty())
+        sheet = std::make_unique<ContactSheet>(o.contactSheet, o.width, o.height, frames, background);
+
+    EffectSession session(plugin, gl);
+    if (!session.Start(o.width, o.height, &error)) return Fail(error);
+
+    ProgressBar progress(frames, !o.quiet && (o.progress || isatty(STDERR_FILENO)));
+    Image in, out;
+    for (int i = 0; i < frames; ++i) {
+        const double t = i / o.fps;
+        FrameTiming timing{t, o.bpm > 0.0, static_cast<float>(o.bpm), 0.0f};
+        if (timing.sendBeat) {
+            // A VJ host's bar phase: four beats to the bar, advancing with time.
+            const double bars = t * o.bpm / 60.0 / 4.0;
+            timing.barPhase = static_cast<float>(bars - std::floor(bars));
+        }
+        // The seed moves the built-in performer to another point of its sway.
+        if (!input->Next(t + 10.0 * o.seed, in, &error)) return Fail(error);
+        if (!session.Render(in, timing, resolved.settings, out, &error)) return Fail(error);
+        if (output && !output->Write(out, i, &error)) return Fail(error);
+        if (sheet && sheet->Wants(i)) sheet->Add(out, i);
+        progress.Update(i + 1);
+    }
+    progress.Finish();
+    session.Stop();
+
+    if (output && !output->Finish(&error)) return Fail(error);
+    if (sheet && !sheet->Finish(&error)) return Fail(error);
+    if (!o.quiet) {
+        if (!o.output.empty()) std::cerr << "fxhost: wrote " << o.output << "\n";
+        if (!o.contactSheet.empty()) std::cerr << "fxhost: wrote " << o.contactSheet << "\n";
+    }
+    return 0;
+}

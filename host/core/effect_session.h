@@ -1,0 +1,49 @@
+#pragma once
+// One effect instance driven as a video host drives it: an input texture, the
+// host's own framebuffer for the output, and the per-frame call order
+// beat, time, parameters, frame.
+#include <string>
+#include <vector>
+
+#include "host/core/host_gl.h"
+#include "host/core/image.h"
+#include "host/core/param_settings.h"
+#include "host/core/plugin_library.h"
+
+struct FrameTiming {
+    double time;       // host time in seconds
+    bool sendBeat;     // send tempo and bar phase (code 38)
+    float bpm;
+    float barPhase;
+};
+
+class EffectSession {
+public:
+    EffectSession(const PluginLibrary& library, const hostgl::Api& gl) : lib_(library), gl_(gl) {}
+    EffectSession(const EffectSession&) = delete;
+    EffectSession& operator=(const EffectSession&) = delete;
+    ~EffectSession() { Stop(); }
+
+    // Code 18 with the output viewport, then the output framebuffer.
+    bool Start(int width, int height, std::string* error);
+    // Code 19 and the host's GL objects.
+    void Stop();
+
+    // Renders input (straight or premultiplied as given: hosts send premultiplied)
+    // and reads the premultiplied output back, rows top to bottom.
+    bool Render(const Image& input, const FrameTiming& timing,
+                const std::vector<ParamSetting>& settings, Image& output, std::string* error);
+
+private:
+    const PluginLibrary& lib_;
+    const hostgl::Api& gl_;
+    FFInstanceID instance_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    unsigned inputTexture_ = 0;
+    int inputWidth_ = 0;
+    int inputHeight_ = 0;
+    unsigned outputTexture_ = 0;
+    unsigned framebuffer_ = 0;
+    std::vector<std::uint8_t> rows_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Parameter settings given by name, as a user types them: "--set NAME=VALUE"
+// and preset files, resolved against the plug-in's own parameter table.
+#include <string>
+#include <vector>
+
+#include "host/core/plugin_library.h"
+
+struct ParamSetting {
+    FFUInt32 index;
+    float value;
+};
+
+struct SettingResult {
+    std::vector<ParamSetting> settings;
+    std::vector<std::string> warnings;  // values clamped into range
+};
+
+// Resolves one NAME=VALUE. Option parameters take option names, toggles on/off,
+// colours "#rrggbb" on the colour's name. False with a message (naming close
+// matches for an unknown name) when it cannot be resolved.
+bool ResolveSetting(const std::vector<HostParam>& params, const std::string& assignment,
+                    SettingResult& result, std::string* error);
+
+// Reads a JSON object of name → value (number, string or boolean) into
+// NAME=VALUE assignments, in file order.
+bool ReadPresetFile(const std::string& path, std::vector<std::string>& assignments,
+                    std::string* error);
+
+// Names within a small edit distance of name, closest first.
+std::vector<std::string> CloseMatches(const std::vector<HostParam>& params, const std::string& name);

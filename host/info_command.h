@@ -1,7 +1,0 @@
-#pragma once
-// `fxhost info`: the plug-in's information and parameter table.
-#include <ostream>
-
-#include "host/plugin_library.h"
-
-void PrintPluginInfo(const PluginLibrary& library, bool markdown, std::ostream& out);
