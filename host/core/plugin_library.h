@@ -46,7 +46,7 @@ public:
     FFInstanceID Instantiate(int width, int height) const;
     // Code 19.
     FFUInt32 Deinstantiate(FFInstanceID instance) const;
-    // Code 11 with a float value.
+    // Code 8 with a float value.
     FFUInt32 SetParam(FFInstanceID instance, FFUInt32 index, float value) const;
     // Code 17 with one input texture into framebuffer; a hardware size of 0
     // means the texture is the picture's size.

@@ -11,7 +11,7 @@
 
 #include "effect/program_table.h"
 #include "effect/silkrun.h"
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 #include "support/ffgl_host.h"
 #include "support/fixed_frame_step.h"
 #include "support/gl_test_environment.h"
