@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/commands/bench_command.h"
+#include "host/commands/bench_hitch.h"
 #include "host/commands/info_command.h"
 #include "host/commands/render_command.h"
 #include "host/core/plugin_library.h"
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     benchCommand->add_option("--warmup", bench.warmup, "untimed frames first")->capture_default_str();
     benchCommand->add_option("--json", bench.json, "also write the figures as JSON");
+    benchCommand->add_flag("--hitch", bench.hitch,
+                           "the host-thread stalls at instantiation and control changes");
+    benchCommand->add_flag("--hitch-probe", bench.hitchProbe)->group("");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -107,6 +111,8 @@ int main(int argc, char** argv) {
             std::cerr << "fxhost: --size must be WxH, like 1920x1080\n";
             return 1;
         }
+        if (bench.hitchProbe) return RunHitchProbe(bench);
+        if (bench.hitch) return RunHitchTable(bench);
         return RunBench(bench);
     }
 

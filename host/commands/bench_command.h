@@ -12,6 +12,8 @@ struct BenchOptions {
     int frames = 30;
     int warmup = 5;
     std::string json;
+    bool hitch = false;       // the stall table instead of the steady figures
+    bool hitchProbe = false;  // one column of it, for the table's own runs
 };
 
 int RunBench(const BenchOptions& options);

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <map>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -624,13 +625,40 @@ TEST_F(FxhostRender, SteadyFrameMakesOnlyTheGLCallsItNeeds) {
         for (const char* name :
              {"glGetUniformLocation", "glGetError", "glFenceSync", "glClientWaitSync",
               "glDeleteSync", "glCheckFramebufferStatus", "glTexImage2D", "glGenTextures",
-              "glGenFramebuffers", "glDeleteTextures", "glCreateShader", "glLinkProgram",
+              "glGenFramebuffers", "glDeleteTextures", "glCreateShader", "glShaderSource",
+              "glCompileShader", "glLinkProgram", "glGetShaderiv", "glGetProgramiv",
               "glMapBufferRange"})
             EXPECT_FALSE(calls.contains(name)) << name << " in a steady frame";
         // The one state query a frame needs: the host's viewport, to give it back.
         EXPECT_EQ(calls.value("glGetIntegerv", 0), 1);
         EXPECT_GE(figures.at("gl_calls_per_frame").get<long long>(), c.fewestCalls);
         EXPECT_LE(figures.at("gl_calls_per_frame").get<long long>(), c.mostCalls);
+    }
+}
+
+// The stall table: every event, with the driver's cache off and on, each
+// measured in a process of its own; a second instance on the same context
+// reuses the first one's programs instead of building its own.
+TEST_F(FxhostRender, HitchTableMeasuresEveryEventWithTheCacheOffAndOn) {
+    const fs::path json = Out("hitch.json");
+    const Outcome run = Fxhost({"bench", SILKRUN_PLUGIN_PATH, "--size", "64x36", "--hitch",
+                                "--json", json.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("| first instance: first frame |"), std::string::npos) << run.out;
+    const nlohmann::json figures = nlohmann::json::parse(ReadBytes(json));
+    for (const char* column : {"Cache off", "Cache on"}) {
+        SCOPED_TRACE(column);
+        const nlohmann::json& c = figures.at(column);
+        ASSERT_GT(c.at("steady_ms").get<double>(), 0.0);
+        std::map<std::string, double> ms;
+        for (const auto& row : c.at("rows")) ms[row.at("event")] = row.at("ms");
+        for (const char* event :
+             {"first instance: instantiate", "first instance: first frame",
+              "second instance: instantiate", "second instance: first frame",
+              "first frame after \"Caustics\" → 0", "first frame after \"Mix\" → 0",
+              "worst of the next 8 frames after \"Glow\" → 0"})
+            EXPECT_TRUE(ms.count(event)) << event;
+        EXPECT_LT(ms["second instance: instantiate"], ms["first instance: instantiate"]);
     }
 }
 

@@ -1,0 +1,250 @@
+#include "host/commands/bench_hitch.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+#include "host/core/fixed_step.h"
+#include "host/core/param_settings.h"
+#include "host/media/subprocess.h"
+#include "host/validate/validation_context.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Fail(const std::string& message) {
+    std::cerr << "fxhost: " << message << "\n";
+    return 1;
+}
+
+// Control changes that make an effect draw with other programs, each measured
+// from the defaults and undone before the next.
+struct Change {
+    const char* name;
+    const char* value;
+};
+const Change kChanges[] = {
+    {"Caustics", "0"},       {"Wrap Shine", "0"},     {"Drips", "0"},  {"Glow", "0"},
+    {"Strand Opacity", "0"}, {"Strands", "0"},        {"Mix", "0"},
+};
+
+// Frames after a change in which a build may still land.
+constexpr int kFollowingFrames = 8;
+
+class Probe {
+public:
+    explicit Probe(ValidationContext& v, int width, int height)
+        : v_(v), w_(width), h_(height), input_(v.MakeInput(width, height)),
+          output_(v.MakeTarget(width, height)) {}
+    ~Probe() {
+        v_.Release(output_);
+        v_.DeleteTexture(input_);
+    }
+
+    // Milliseconds of a call, the GPU work it queued included.
+    template <typename Call>
+    double Time(Call call) {
+        const auto start = Clock::now();
+        call();
+        v_.gl.Finish();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    double Frame(FFInstanceID instance) {
+        return Time([&] { v_.Frame(instance, input_, w_, h_, output_); });
+    }
+
+private:
+    ValidationContext& v_;
+    int w_, h_;
+    unsigned input_;
+    HostTarget output_;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+bool Set(ValidationContext& v, FFInstanceID instance, const std::string& assignment) {
+    SettingResult resolved;
+    std::string error;
+    if (!ResolveSetting(v.params, assignment, resolved, &error)) return false;
+    for (const ParamSetting& s : resolved.settings) v.library.SetParam(instance, s.index, s.value);
+    return true;
+}
+
+nlohmann::json Row(const std::string& event, double ms) { return {{"event", event}, {"ms", ms}}; }
+
+#if !defined(_WIN32)
+// Runs this fxhost again as a probe, with the environment as set now.
+bool RunProbe(const BenchOptions& o, nlohmann::json& figures, std::string* error) {
+    std::error_code ignored;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+    Subprocess probe;
+    const std::vector<std::string> argv = {self.empty() ? "fxhost" : self, "bench", o.library,
+                                           "--size", std::to_string(o.width) + "x" + std::to_string(o.height),
+                                           "--hitch-probe"};
+    if (!probe.Start(argv, Subprocess::Direction::kReadFromChild, true, error)) return false;
+    std::string text;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, probe.stream())) > 0) text.append(buffer, got);
+    if (probe.Finish() != 0) {
+        *error = "the probe failed";
+        return false;
+    }
+    figures = nlohmann::json::parse(text, nullptr, false);
+    if (figures.is_discarded()) {
+        *error = "the probe's figures are unreadable";
+        return false;
+    }
+    return true;
+}
+#endif
+
+// One column of the table, measured in this process; false with a reason.
+bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason) {
+    SetFixedFrameStep(1.0 / 60.0);
+    ValidateOptions vo;
+    vo.library = o.library;
+    ValidationReport unused;
+    ValidationContext v(vo, unused);
+    if (!v.Open(reason)) return false;
+    Probe probe(v, o.width, o.height);
+
+    nlohmann::json rows = nlohmann::json::array();
+    FFInstanceID first = nullptr, second = nullptr;
+    rows.push_back(Row("first instance: instantiate",
+                       probe.Time([&] { first = v.library.Instantiate(o.width, o.height); })));
+    if (!first) {
+        *reason = "the plug-in could not create an instance";
+        return false;
+    }
+    rows.push_back(Row("first instance: first frame", probe.Frame(first)));
+
+    std::vector<double> steady;
+    for (int i = 0; i < 12; ++i) steady.push_back(probe.Frame(first));
+    const double steadyMs = Median(steady);
+
+    rows.push_back(Row("second instance: instantiate",
+                       probe.Time([&] { second = v.library.Instantiate(o.width, o.height); })));
+    if (!second) {
+        *reason = "the plug-in could not create a second instance";
+        return false;
+    }
+    rows.push_back(Row("second instance: first frame", probe.Frame(second)));
+    v.library.Deinstantiate(second);
+
+    for (const Change& change : kChanges) {
+        const std::string label = std::string("\"") + change.name + "\" → " + change.value;
+        // The default, to undo the change with.
+        std::string undo;
+        for (const HostParam& p : v.params)
+            if (p.name == change.name) undo = p.name + "=" + std::to_string(p.defaultValue);
+        if (undo.empty() || !Set(v, first, std::string(change.name) + "=" + change.value)) continue;
+        rows.push_back(Row("first frame after " + label, probe.Frame(first)));
+        double worst = 0.0;
+        for (int i = 0; i < kFollowingFrames; ++i) worst = std::max(worst, probe.Frame(first));
+        rows.push_back(Row("worst of the next " + std::to_string(kFollowingFrames) +
+                               " frames after " + label,
+                           worst));
+        Set(v, first, undo);
+        for (int i = 0; i < 3; ++i) probe.Frame(first);
+    }
+    v.library.Deinstantiate(first);
+
+    figures = {{"renderer", v.context.Renderer()},
+               {"width", o.width},
+               {"height", o.height},
+               {"steady_ms", steadyMs},
+               {"rows", rows}};
+    return true;
+}
+
+struct Column {
+    const char* title;
+    nlohmann::json figures;
+};
+
+void PrintTable(const BenchOptions& o, const std::vector<Column>& columns) {
+    std::printf("Hitches of %s at %dx%d on %s\n", o.library.c_str(), o.width, o.height,
+                columns.front().figures.at("renderer").get<std::string>().c_str());
+    std::string header = "| Event |", rule = "|---|";
+    for (const Column& c : columns) {
+        std::printf("Steady frame, %s: %.1f ms\n", c.title, c.figures.at("steady_ms").get<double>());
+        header += std::string(" ") + c.title + ": ms | Steady frames |";
+        rule += "---|---|";
+    }
+    std::printf("\n%s\n%s\n", header.c_str(), rule.c_str());
+    const nlohmann::json& rows = columns.front().figures.at("rows");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::printf("| %s |", rows[i].at("event").get<std::string>().c_str());
+        for (const Column& c : columns) {
+            const double steady = c.figures.at("steady_ms").get<double>();
+            const nlohmann::json& row = c.figures.at("rows").at(i);
+            const double ms = row.at("ms").get<double>();
+            std::printf(" %.0f | %.1f |", ms, steady > 0 ? ms / steady : 0.0);
+        }
+        std::printf("\n");
+    }
+}
+
+}  // namespace
+
+int RunHitchProbe(const BenchOptions& o) {
+    nlohmann::json figures;
+    std::string error;
+    if (!Measure(o, figures, &error)) return Fail(error);
+    std::cout << figures.dump() << "\n";
+    return 0;
+}
+
+int RunHitchTable(const BenchOptions& o) {
+    std::vector<Column> columns;
+    std::string error;
+#if defined(_WIN32)
+    // No second process here: one column, with the driver's cache as it is.
+    columns.push_back({"Driver's cache as configured", {}});
+    if (!Measure(o, columns.back().figures, &error)) return Fail(error);
+#else
+    // Cold: what a first show on a new machine, or after a driver update, meets.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    columns.push_back({"Cache off", {}});
+    if (!RunProbe(o, columns.back().figures, &error)) return Fail(error);
+
+    // Warm: a cache of its own, filled by one run, then measured.
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / ("fxhost-hitch-cache-" + std::to_string(getpid()));
+    setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
+    nlohmann::json filling;
+    columns.push_back({"Cache on", {}});
+    const bool warmed = RunProbe(o, filling, &error) && RunProbe(o, columns.back().figures, &error);
+    std::error_code removeError;
+    std::filesystem::remove_all(cache, removeError);
+    if (!warmed) return Fail(error);
+#endif
+    PrintTable(o, columns);
+    if (!o.json.empty()) {
+        nlohmann::json all = nlohmann::json::object();
+        for (const Column& c : columns) all[c.title] = c.figures;
+        std::FILE* file = std::fopen(o.json.c_str(), "w");
+        if (!file) return Fail("cannot write " + o.json);
+        const std::string text = all.dump(2);
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+    }
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// `fxhost bench --hitch`: how long the host's thread stalls when an instance
+// is created, when it draws its first frame, and on the first frames after
+// each control change that selects another program, in milliseconds and in
+// steady frames. A stall there freezes every layer of a live show.
+#include "host/commands/bench_command.h"
+
+// The table, with the driver's shader cache off and on: each column measured
+// in a fresh fxhost process, since a driver reads its cache settings once.
+int RunHitchTable(const BenchOptions& options);
+
+// One column, measured in this process: the figures as JSON on standard output.
+int RunHitchProbe(const BenchOptions& options);
