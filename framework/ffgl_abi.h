@@ -1,5 +1,15 @@
 #pragma once
 // Binary layouts and numbers of the FFGL 2.x host boundary, as a host sees them.
+//
+// Who calls what, and where: the host loads the library and calls plugMain
+// with a function code. Plug-in-wide codes (information, parameter queries,
+// initialise) may come before any GL context exists. Instance creation (18),
+// frames (17) and release (19) come on a thread with the host's OpenGL 4.1
+// core context current, the same context for an instance's whole life; every
+// other instance code arrives between frames and makes no GL call. Calls on
+// one instance never overlap. A host may render on several threads, each
+// with its own context: instances on one context share their programs, and
+// the plug-in takes a lock only when an instance is created or released.
 #include <cstddef>
 #include <cstdint>
 
