@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -196,6 +197,37 @@ TEST_F(SharedPrograms, UnrelatedContextsKeepTheirOwnProgramsThroughManyCycles) {
     otherScene.Release();
     EXPECT_EQ(testgl::gl().GetError(), hostgl::NO_ERROR);
     other.Destroy();
+}
+
+// Hosts that render on several threads, each with its own context: instances
+// come and go on both at once, and each thread only ever sees its own set.
+TEST_F(SharedPrograms, ThreadsWithContextsOfTheirOwnCreateAndReleaseAtOnce) {
+    constexpr int kThreads = 2;
+    constexpr int kCycles = 200;
+    std::vector<std::string> failures(kThreads);
+    auto work = [&](int t) {
+        std::string& failure = failures[t];
+        HostGLContext context;
+        if (!context.Create(&failure)) return;
+        FFInstanceID keeper = ffhost::Instantiate(kW, kH);
+        if (!keeper) {
+            failure = "no instance";
+            return;
+        }
+        const std::vector<GLuint> ids = ProgramIds(keeper);
+        for (int cycle = 0; cycle < kCycles && failure.empty(); ++cycle) {
+            FFInstanceID visitor = ffhost::Instantiate(kW, kH);
+            if (!visitor) failure = "no visitor in cycle " + std::to_string(cycle);
+            else if (ProgramIds(visitor) != ids) failure = "another context's programs";
+            if (visitor) ffhost::Deinstantiate(visitor);
+        }
+        ffhost::Deinstantiate(keeper);
+        context.Destroy();
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, t);
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
 }
 
 // ---------------------------------------------------------------------------
