@@ -1,0 +1,22 @@
+#pragma once
+// The GPU time of the effect's frame call, measured by the host with timer
+// queries around it. Results are read a few frames late, when ready, so that
+// measuring never makes the host wait for the GPU.
+#include "host/view/view_gl.h"
+
+class GpuTimer {
+public:
+    void Begin(const viewgl::Api& gl);
+    void End(const viewgl::Api& gl);
+    // Milliseconds of the latest frame whose result is in (-1 before any).
+    double LatestMs() const { return latestMs_; }
+    // Deletes the queries (with the context current).
+    void Release(const viewgl::Api& gl);
+
+private:
+    static constexpr int kRing = 4;
+    viewgl::Uint queries_[kRing] = {};
+    bool pending_[kRing] = {};
+    int next_ = 0;
+    double latestMs_ = -1.0;
+};

@@ -1,0 +1,336 @@
+// fxhost view end to end: the real executable in a real window on a virtual
+// X server (xvfb-run starts one on a free display and stops it afterwards),
+// driven by scripts, its pictures compared with headless renders.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/core/image.h"
+#include "host/media/png_io.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// Frames of the view and of render come from the same driver, settings and
+// frame times; a channel may still round differently by this much where the
+// view draws the output over its backdrop with its own shader.
+constexpr int kChannelTolerance = 2;
+// The backdrop the view draws behind the output (and render's default background).
+constexpr int kBackdrop[3] = {24, 24, 28};
+constexpr const char* kPicture = "160x90";
+constexpr int kPictureW = 160, kPictureH = 90;
+// 400 columns of panel beside a picture area exactly as wide as the picture.
+constexpr const char* kWindow = "560x400";
+constexpr int kWindowW = 560, kWindowH = 400;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+Outcome RunProgram(const Args& argv, const fs::path& capture) {
+    const fs::path errPath = capture / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome run;
+    if (started != 0) {
+        run.err = "cannot start " + argv[0] + ": " + std::strerror(started);
+        return run;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadText(errPath);
+    return run;
+}
+
+class FxhostView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(VIEW_TEST_OUTPUT) /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+
+    fs::path Path(const std::string& name) const { return dir_ / name; }
+
+    fs::path Script(const std::string& name, const std::string& text) const {
+        std::ofstream(Path(name)) << text;
+        return Path(name);
+    }
+
+    // fxhost view on a virtual display of its own.
+    Outcome View(const Args& args) const {
+        Args argv = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", FXHOST_PATH, "view"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, dir_);
+    }
+
+    Outcome Render(const Args& args) const {
+        Args argv = {FXHOST_PATH, "render", "-q"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, dir_);
+    }
+
+    static Image Load(const fs::path& path) {
+        Image image;
+        std::string error;
+        EXPECT_TRUE(ReadPng(path.string(), image, &error)) << error;
+        return image;
+    }
+
+    fs::path dir_;
+};
+
+// The largest difference of any channel, and the mean over all channels.
+struct Difference {
+    int largest = 0;
+    double mean = 0.0;
+};
+
+Difference Compare(const Image& a, const Image& b) {
+    Difference d;
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return {255, 255.0};
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        const int diff = std::abs(a.rgba[i] - b.rgba[i]);
+        d.largest = std::max(d.largest, diff);
+        sum += diff;
+    }
+    d.mean = sum / static_cast<double>(a.rgba.size());
+    return d;
+}
+
+// A straight-alpha picture over the backdrop, opaque, as the view shows it.
+Image OverBackdrop(const Image& straight) {
+    Image out = straight;
+    for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
+        const int a = straight.rgba[i + 3];
+        for (int c = 0; c < 3; ++c)
+            out.rgba[i + c] = static_cast<std::uint8_t>(
+                std::lround((straight.rgba[i + c] * a + kBackdrop[c] * (255 - a)) / 255.0));
+        out.rgba[i + 3] = 255;
+    }
+    return out;
+}
+
+Image Crop(const Image& image, int x, int y, int w, int h) {
+    Image out;
+    out.Resize(w, h);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            std::copy_n(image.Pixel(x + col, y + row), 4, out.Pixel(col, row));
+    return out;
+}
+
+std::size_t DistinctColours(const Image& image) {
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4)
+        colours.insert(static_cast<std::uint32_t>(image.rgba[i]) << 16 |
+                       static_cast<std::uint32_t>(image.rgba[i + 1]) << 8 | image.rgba[i + 2]);
+    return colours.size();
+}
+
+const Args kFixedFrames = {"--fps", "30", "--bpm", "120"};
+
+Args With(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(FxhostView, ScreenshotMatchesRenderAndThePanelIsDrawn) {
+    const fs::path script = Script("shots.txt",
+                                   "wait 4\n"
+                                   "screenshot " + Path("view.png").string() + "\n"
+                                   "window-shot " + Path("window.png").string() + "\n"
+                                   "quit\n");
+    const Outcome view = View(With({"--size", kPicture, "--window", kWindow, "--script", script.string()},
+                                   kFixedFrames));
+    ASSERT_EQ(view.exitCode, 0) << view.err;
+    EXPECT_NE(view.err.find("wrote " + Path("view.png").string()), std::string::npos) << view.err;
+    // Frame 4 of the view is the last of a five-frame render.
+    const Outcome render = Render(With({"--size", kPicture, "--frames", "5", "--output",
+                                        Path("render.png").string()},
+                                       kFixedFrames));
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+
+    const Image shot = Load(Path("view.png"));
+    const Image rendered = Load(Path("render.png"));
+    const Difference own = Compare(shot, rendered);
+    EXPECT_LE(own.largest, kChannelTolerance) << "mean " << own.mean;
+
+    const Image window = Load(Path("window.png"));
+    ASSERT_EQ(window.width, kWindowW);
+    ASSERT_EQ(window.height, kWindowH);
+    // The picture area is as wide as the picture: shown pixel for pixel, centred.
+    const int top = (kWindowH - kPictureH) / 2;
+    const Difference shown =
+        Compare(Crop(window, 0, top, kPictureW, kPictureH), OverBackdrop(rendered));
+    EXPECT_LE(shown.largest, kChannelTolerance + 1) << "mean " << shown.mean;
+
+    const Image panel = Crop(window, kPictureW, 0, kWindowW - kPictureW, kWindowH);
+    EXPECT_GT(DistinctColours(panel), 16u) << "the panel looks empty";
+    // Outside the picture and its overlay, only the backdrop.
+    const std::uint8_t* corner = window.Pixel(2, kWindowH - 3);
+    EXPECT_EQ(corner[0], kBackdrop[0]);
+    EXPECT_EQ(corner[1], kBackdrop[1]);
+    EXPECT_EQ(corner[2], kBackdrop[2]);
+}
+
+TEST_F(FxhostView, AChangedParameterShowsNextFrameAndItsPresetReproducesIt) {
+    const std::string change = "set Hair Color=Jet Black\nset Caustics=1\nset Strands=0.6\n";
+    auto script = [&](const std::string& name, const std::string& tag, bool changed) {
+        return Script(name, "wait 2\n"
+                            "screenshot " + Path(tag + "-before.png").string() + "\n" +
+                            (changed ? change : std::string()) +
+                            "wait 1\n"
+                            "screenshot " + Path(tag + "-after.png").string() + "\n"
+                            "preset save " + Path(tag + ".json").string() + "\n"
+                            "quit\n");
+    };
+    const Args base = With({"--size", kPicture, "--window", kWindow}, kFixedFrames);
+    const Outcome changed = View(With(base, {"--script", script("changed.txt", "changed", true).string()}));
+    ASSERT_EQ(changed.exitCode, 0) << changed.err;
+    const Outcome control = View(With(base, {"--script", script("control.txt", "control", false).string()}));
+    ASSERT_EQ(control.exitCode, 0) << control.err;
+
+    // Up to the change the two runs are the same; the frame after it is not.
+    EXPECT_LE(Compare(Load(Path("changed-before.png")), Load(Path("control-before.png"))).largest, 0);
+    const Difference after = Compare(Load(Path("changed-after.png")), Load(Path("control-after.png")));
+    EXPECT_GT(after.mean, 4.0) << "largest " << after.largest;
+
+    const std::string preset = ReadText(Path("changed.json"));
+    EXPECT_NE(preset.find("\"Hair Color\": \"Jet Black\""), std::string::npos) << preset;
+    EXPECT_NE(preset.find("\"Caustics\": 1"), std::string::npos) << preset;
+
+    // The saved look, loaded into a fresh view, gives what render gives it.
+    const Outcome reloaded = View(With(base, {"--preset", Path("changed.json").string(), "--script",
+                                              Script("reload.txt", "wait 3\nscreenshot " +
+                                                                       Path("reloaded.png").string() +
+                                                                       "\nquit\n")
+                                                  .string()}));
+    ASSERT_EQ(reloaded.exitCode, 0) << reloaded.err;
+    const Outcome render = Render(With({"--size", kPicture, "--frames", "4", "--preset",
+                                        Path("changed.json").string(), "--output",
+                                        Path("render.png").string()},
+                                       kFixedFrames));
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_LE(Compare(Load(Path("reloaded.png")), Load(Path("render.png"))).largest, kChannelTolerance);
+    const Outcome plain = Render(With({"--size", kPicture, "--frames", "4", "--output",
+                                       Path("plain.png").string()},
+                                      kFixedFrames));
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_GT(Compare(Load(Path("reloaded.png")), Load(Path("plain.png"))).mean, 4.0);
+}
+
+TEST_F(FxhostView, DebugViewsShowTheProfilingBuildsTextures) {
+    if (std::string(SILKRUN_PROFILE_PLUGIN).empty()) GTEST_SKIP() << "no profiling build configured";
+    const char* views[] = {"output", "strands", "comb strips", "flow", "light gradient", "caustics"};
+    std::string text = "set Comb Picture=1\nset Caustics=1\nwait 3\n";
+    for (const char* v : views)
+        text += std::string("view ") + v + "\nwait 1\nwindow-shot " + Path(std::string(v) + ".png").string() + "\n";
+    text += "view no such view\n";
+    const Outcome run = View({SILKRUN_PROFILE_PLUGIN, "--size", kPicture, "--window", kWindow, "--fps",
+                              "30", "--script", Script("views.txt", text).string()});
+    // The last line names a view that does not exist: the script stops there, failing.
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("no debug view \"no such view\""), std::string::npos) << run.err;
+    const int top = (kWindowH - kPictureH) / 2;
+    const Image output = Crop(Load(Path("output.png")), 0, top, kPictureW, kPictureH);
+    for (const char* v : views) {
+        if (std::string(v) == "output") continue;
+        const Image shown = Crop(Load(Path(std::string(v) + ".png")), 0, top, kPictureW, kPictureH);
+        EXPECT_GT(Compare(shown, output).mean, 2.0) << v << " looks like the output";
+        EXPECT_GT(DistinctColours(shown), 8u) << v << " is flat";
+    }
+}
+
+TEST_F(FxhostView, TheReleaseBuildOffersNoDebugView) {
+    const Outcome run = View({"--size", kPicture, "--window", kWindow, "--script",
+                              Script("view.txt", "view flow\n").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("profiling build"), std::string::npos) << run.err;
+}
+
+struct FailureCase {
+    const char* name;
+    bool display;  // run on a virtual display
+    Args args;
+    std::vector<std::string> says;
+};
+
+TEST_F(FxhostView, FailuresSayWhyAndExitNonZero) {
+    const std::string notText = Script("not-a-library.so", "plain text").string();
+    const std::string badScript = Script("bad.txt", "wait 1\njump\n").string();
+    const FailureCase cases[] = {
+        {"no display", false, {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", FXHOST_PATH, "view"},
+         {"DISPLAY", "Xvfb"}},
+        {"not a library", true, {notText}, {notText}},
+        {"no plugMain", true, {NOT_AN_EFFECT_PATH}, {"not an FFGL plug-in"}},
+        {"unreadable input", true, {"--input", "/nonexistent/clip.mp4"}, {"cannot read input /nonexistent/clip.mp4"}},
+        {"missing picture", true, {"--input", "/nonexistent/still.png"}, {"/nonexistent/still.png"}},
+        {"no such camera", true, {"--input", "/dev/video97"}, {"no camera at /dev/video97"}},
+        {"bad script", false, {FXHOST_PATH, "view", "--script", badScript}, {"line 2", "unknown action \"jump\""}},
+        {"bad setting", false, {FXHOST_PATH, "view", "--set", "Shyne=1"}, {"did you mean \"Shine\""}},
+    };
+    for (const FailureCase& c : cases) {
+        const Outcome run = c.display ? View(With(c.args, {"--frames", "3"})) : RunProgram(c.args, dir_);
+        EXPECT_NE(run.exitCode, 0) << c.name;
+        EXPECT_NE(run.exitCode, -1) << c.name << ": did not exit normally";
+        for (const std::string& s : c.says)
+            EXPECT_NE(run.err.find(s), std::string::npos) << c.name << ": " << run.err;
+    }
+}
+
+// The picture in the README: the view as a user first sees it, at a readable size.
+TEST_F(FxhostView, ReadmeScreenshot) {
+    const fs::path shot = fs::path(VIEW_TEST_OUTPUT) / "view-window.png";
+    const Outcome run = View({"--size", "640x360", "--window", "1040x600", "--fps", "30", "--script",
+                              Script("readme.txt", "wait 6\nwindow-shot " + shot.string() + "\nquit\n")
+                                  .string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Image window = Load(shot);
+    EXPECT_EQ(window.width, 1040);
+    EXPECT_GT(DistinctColours(window), 256u);
+}
+
+}  // namespace
