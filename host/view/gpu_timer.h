@@ -1,7 +1,9 @@
 #pragma once
-// The GPU time of the effect's frame call, measured by the host with timer
-// queries around it. Results are read a few frames late, when ready, so that
-// measuring never makes the host wait for the GPU.
+// The GPU time of the effect's frame call, measured by the host with a pair of
+// timestamp queries around it. Timestamps, not an elapsed-time query: a
+// plug-in may time its own passes with elapsed-time queries, and those cannot
+// nest inside one of the host's. Results are read a few frames late, when
+// ready, so that measuring never makes the host wait for the GPU.
 #include "host/view/view_gl.h"
 
 class GpuTimer {
@@ -15,7 +17,8 @@ public:
 
 private:
     static constexpr int kRing = 4;
-    viewgl::Uint queries_[kRing] = {};
+    // Frame i's start and end stamps: queries_[2i] and queries_[2i + 1].
+    viewgl::Uint queries_[2 * kRing] = {};
     bool pending_[kRing] = {};
     int next_ = 0;
     double latestMs_ = -1.0;

@@ -356,11 +356,11 @@ void LiveView::DrawFrame(int fbWidth, int fbHeight) {
     if (state_.debugView > 0 && state_.debugView < static_cast<int>(views.size())) {
         const DebugView& view = views[static_cast<std::size_t>(state_.debugView)];
         const unsigned target = probe_.Target(session_->instance(), view.target);
-        figures_.showing = std::string(view.label) + (target ? "" : " (not drawn this frame)");
-        if (target) {
-            texture = target;
-            colour = view.colour;
-        }
+        // A pass that has not run leaves nothing to show: the backdrop says so
+        // more plainly than the output would.
+        figures_.showing = std::string(view.label) + (target ? "" : " (not drawn yet)");
+        texture = target;
+        colour = view.colour;
     }
     picture_.Draw(gl_, vgl_, texture, colour, rect, fbHeight, kBackdrop);
 

@@ -32,8 +32,7 @@ using Uint64 = unsigned long long;
     X(void, SamplerParameteri, (Uint sampler, Enum pname, Int param))                           \
     X(void, GenQueries, (Sizei n, Uint * ids))                                                  \
     X(void, DeleteQueries, (Sizei n, const Uint* ids))                                          \
-    X(void, BeginQuery, (Enum target, Uint id))                                                 \
-    X(void, EndQuery, (Enum target))                                                            \
+    X(void, QueryCounter, (Uint id, Enum target))                                               \
     X(void, GetQueryObjectiv, (Uint id, Enum pname, Int * params))                              \
     X(void, GetQueryObjectui64v, (Uint id, Enum pname, Uint64 * params))
 
@@ -52,7 +51,7 @@ enum : Enum {
     COMPILE_STATUS = 0x8B81,
     LINK_STATUS = 0x8B82,
     TRIANGLES = 0x0004,
-    TIME_ELAPSED = 0x88BF,
+    TIMESTAMP = 0x8E28,
     QUERY_RESULT = 0x8866,
     QUERY_RESULT_AVAILABLE = 0x8867,
     BACK = 0x0405,

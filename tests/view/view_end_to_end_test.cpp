@@ -265,7 +265,9 @@ TEST_F(FxhostView, AChangedParameterShowsNextFrameAndItsPresetReproducesIt) {
 TEST_F(FxhostView, DebugViewsShowTheProfilingBuildsTextures) {
     if (std::string(SILKRUN_PROFILE_PLUGIN).empty()) GTEST_SKIP() << "no profiling build configured";
     const char* views[] = {"output", "strands", "comb strips", "flow", "light gradient", "caustics"};
-    std::string text = "set Comb Picture=1\nset Caustics=1\nwait 3\n";
+    // Every pass at work: a style whose strands fall from the first frame, the
+    // picture combed, caustics on.
+    std::string text = "set Style=Wet Fall\nset Strands=0.6\nset Comb Picture=1\nset Caustics=1\nwait 3\n";
     for (const char* v : views)
         text += std::string("view ") + v + "\nwait 1\nwindow-shot " + Path(std::string(v) + ".png").string() + "\n";
     text += "view no such view\n";
