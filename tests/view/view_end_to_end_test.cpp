@@ -45,6 +45,7 @@ constexpr int kWindowW = 560, kWindowH = 400;
 
 struct Outcome {
     int exitCode = -1;
+    std::string out;
     std::string err;
 };
 
@@ -54,11 +55,13 @@ std::string ReadText(const fs::path& path) {
 }
 
 Outcome RunProgram(const Args& argv, const fs::path& capture) {
+    const fs::path outPath = capture / "stdout.txt";
     const fs::path errPath = capture / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args;
@@ -76,6 +79,7 @@ Outcome RunProgram(const Args& argv, const fs::path& capture) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadText(outPath);
     run.err = ReadText(errPath);
     return run;
 }
@@ -323,16 +327,50 @@ TEST_F(FxhostView, FailuresSayWhyAndExitNonZero) {
     }
 }
 
-// The picture in the README: the view as a user first sees it, at a readable size.
+// The picture in the README: the view as a user sees it, at a readable size,
+// with the profiling build's pass times when there is one.
 TEST_F(FxhostView, ReadmeScreenshot) {
     const fs::path shot = fs::path(VIEW_TEST_OUTPUT) / "view-window.png";
-    const Outcome run = View({"--size", "640x360", "--window", "1040x600", "--fps", "30", "--script",
-                              Script("readme.txt", "wait 6\nwindow-shot " + shot.string() + "\nquit\n")
-                                  .string()});
+    Args args = {"--size", "640x360", "--window", "1040x600", "--fps", "30", "--script",
+                 Script("readme.txt", "wait 10\nwindow-shot " + shot.string() + "\nquit\n").string()};
+    if (!std::string(SILKRUN_PROFILE_PLUGIN).empty()) args.insert(args.begin(), SILKRUN_PROFILE_PLUGIN);
+    const Outcome run = View(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Image window = Load(shot);
     EXPECT_EQ(window.width, 1040);
     EXPECT_GT(DistinctColours(window), 256u);
+}
+
+// A clip shorter than the run plays on in a loop, and a recording of it is a
+// video ffmpeg can read back.
+TEST_F(FxhostView, AVideoLoopsAndARecordingIsWritten) {
+    const fs::path clip = Path("clip.mp4");
+    const Outcome made = RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                     "testsrc=size=64x48:rate=30:duration=0.2", "-pix_fmt",
+                                     "yuv420p", clip.string()},
+                                    dir_);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path video = Path("recording.mp4");
+    const Outcome run = View({"--input", clip.string(), "--size", kPicture, "--window", kWindow,
+                              "--fps", "30", "--script",
+                              Script("record.txt", "record start " + video.string() +
+                                                       "\nwait 14\nrecord stop\nscreenshot " +
+                                                       Path("last.png").string() + "\nquit\n")
+                                  .string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("wrote " + video.string()), std::string::npos) << run.err;
+    // The clip's test pattern is opaque: the effect's output is opaque too.
+    const Image last = Load(Path("last.png"));
+    ASSERT_FALSE(last.rgba.empty());
+    EXPECT_EQ(last.Pixel(kPictureW / 2, kPictureH / 2)[3], 255);
+    const Outcome probe = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams",
+                                      "v:0", "-show_entries", "stream=nb_read_frames,width,height",
+                                      "-of", "default=noprint_wrappers=1", video.string()},
+                                     dir_);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    // Recording ran from the frame after "record start" to the one "record stop" followed.
+    EXPECT_NE(probe.out.find("width=160"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("nb_read_frames=14"), std::string::npos) << probe.out;
 }
 
 }  // namespace
