@@ -327,6 +327,44 @@ TEST_F(FxhostView, FailuresSayWhyAndExitNonZero) {
     }
 }
 
+// Real key presses, as a user makes them (xdotool through the X server): S
+// writes a screenshot into the working folder, Escape quits cleanly.
+TEST_F(FxhostView, RealKeysTakeAScreenshotAndQuit) {
+    const fs::path driver = Script("keys.sh", R"(#!/bin/sh
+cd "$1" || exit 90
+"$2" view --size 160x90 --window 560x400 --frames 3000 &
+view=$!
+for i in $(seq 100); do
+  window=$(xdotool search --name "fxhost view" 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { kill $view; exit 91; }
+# Without a window manager, keys go to the window under the pointer.
+xdotool mousemove --window "$window" 20 20
+sleep 0.3
+xdotool key s
+for i in $(seq 100); do
+  ls view-shot-*.png >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool key Escape
+wait $view
+)");
+    const Outcome run = RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh",
+                                    driver.string(), dir_.string(), FXHOST_PATH},
+                                   dir_);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<fs::path> shots;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_))
+        if (e.path().filename().string().rfind("view-shot-", 0) == 0) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("wrote " + shots[0].string()), std::string::npos) << run.err;
+    const Image shot = Load(shots[0]);
+    EXPECT_EQ(shot.width, kPictureW);
+    EXPECT_EQ(shot.height, kPictureH);
+}
+
 // The picture in the README: the view as a user sees it, at a readable size,
 // with the profiling build's pass times when there is one.
 TEST_F(FxhostView, ReadmeScreenshot) {
