@@ -1,6 +1,6 @@
 // fxhost view end to end: the real executable in a real window on a virtual
-// X server (xvfb-run starts one on a free display and stops it afterwards),
-// driven by scripts, its pictures compared with headless renders.
+// X server the test starts and stops itself, driven by scripts and real key
+// presses, its pictures compared with headless renders.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +22,7 @@
 
 #include "host/core/image.h"
 #include "host/media/png_io.h"
+#include "virtual_display.h"
 
 extern char** environ;
 
@@ -54,7 +55,9 @@ std::string ReadText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-Outcome RunProgram(const Args& argv, const fs::path& capture) {
+// Runs argv[0] (looked up on PATH) with no shell in between; display, when
+// given, replaces DISPLAY in the environment.
+Outcome RunProgram(const Args& argv, const fs::path& capture, const std::string& display = "") {
     const fs::path outPath = capture / "stdout.txt";
     const fs::path errPath = capture / "stderr.txt";
     posix_spawn_file_actions_t actions;
@@ -67,8 +70,15 @@ Outcome RunProgram(const Args& argv, const fs::path& capture) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** v = environ; *v; ++v)
+        if (display.empty() || std::strncmp(*v, "DISPLAY=", 8) != 0) variables.push_back(*v);
+    if (!display.empty()) variables.push_back("DISPLAY=" + display);
+    std::vector<char*> envp;
+    for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     Outcome run;
     if (started != 0) {
@@ -95,16 +105,25 @@ protected:
 
     fs::path Path(const std::string& name) const { return dir_ / name; }
 
+    // The display every view of the test opens its window on.
+    const std::string& Display() {
+        if (display_.name().empty()) {
+            std::string error;
+            EXPECT_TRUE(display_.Start(1280, 1024, &error)) << error;
+        }
+        return display_.name();
+    }
+
     fs::path Script(const std::string& name, const std::string& text) const {
         std::ofstream(Path(name)) << text;
         return Path(name);
     }
 
-    // fxhost view on a virtual display of its own.
-    Outcome View(const Args& args) const {
-        Args argv = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", FXHOST_PATH, "view"};
+    // fxhost view on the test's virtual display.
+    Outcome View(const Args& args) {
+        Args argv = {FXHOST_PATH, "view"};
         argv.insert(argv.end(), args.begin(), args.end());
-        return RunProgram(argv, dir_);
+        return RunProgram(argv, dir_, Display());
     }
 
     Outcome Render(const Args& args) const {
@@ -121,6 +140,7 @@ protected:
     }
 
     fs::path dir_;
+    VirtualDisplay display_;
 };
 
 // The largest difference of any channel, and the mean over all channels.
@@ -351,9 +371,7 @@ done
 xdotool key Escape
 wait $view
 )");
-    const Outcome run = RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh",
-                                    driver.string(), dir_.string(), FXHOST_PATH},
-                                   dir_);
+    const Outcome run = RunProgram({"sh", driver.string(), dir_.string(), FXHOST_PATH}, dir_, Display());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<fs::path> shots;
     for (const fs::directory_entry& e : fs::directory_iterator(dir_))
