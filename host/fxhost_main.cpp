@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
 
 #if defined(FXHOST_HAS_VIEW)
     if (*viewCommand) {
-        if ((!viewSize.empty() && !ParseSize(viewSize, view.width, view.height)) ||
+        if ((!viewSize.empty() && (!ParseSize(viewSize, view.width, view.height) ||
+                                   view.width <= 0 || view.height <= 0)) ||
             !ParseSize(viewWindow, view.windowWidth, view.windowHeight)) {
             std::cerr << "fxhost: --size and --window must be WxH, like 1280x720\n";
             return 1;

@@ -337,6 +337,8 @@ TEST_F(FxhostView, FailuresSayWhyAndExitNonZero) {
         {"no such camera", true, {"--input", "/dev/video97"}, {"no camera at /dev/video97"}},
         {"bad script", false, {FXHOST_PATH, "view", "--script", badScript}, {"line 2", "unknown action \"jump\""}},
         {"bad setting", false, {FXHOST_PATH, "view", "--set", "Shyne=1"}, {"did you mean \"Shine\""}},
+        {"bad size", false, {FXHOST_PATH, "view", "--size", "0x90"}, {"--size"}},
+        {"window too small", false, {FXHOST_PATH, "view", "--window", "300x200"}, {"--window"}},
     };
     for (const FailureCase& c : cases) {
         const Outcome run = c.display ? View(With(c.args, {"--frames", "3"})) : RunProgram(c.args, dir_);
