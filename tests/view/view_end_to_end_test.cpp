@@ -284,6 +284,20 @@ TEST_F(FxhostView, AChangedParameterShowsNextFrameAndItsPresetReproducesIt) {
                                       kFixedFrames));
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_GT(Compare(Load(Path("reloaded.png")), Load(Path("plain.png"))).mean, 4.0);
+
+    // Loaded by the script mid-run, the preset does what the settings did.
+    auto midRun = [&](const std::string& tag, const std::string& apply) {
+        return View(With(base, {"--script", Script(tag + ".txt", "wait 1\n" + apply +
+                                                                    "wait 2\nscreenshot " +
+                                                                    Path(tag + ".png").string() +
+                                                                    "\nquit\n")
+                                                .string()}));
+    };
+    const Outcome set = midRun("set", change);
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const Outcome load = midRun("load", "preset load " + Path("changed.json").string() + "\n");
+    ASSERT_EQ(load.exitCode, 0) << load.err;
+    EXPECT_LE(Compare(Load(Path("load.png")), Load(Path("set.png"))).largest, 0);
 }
 
 TEST_F(FxhostView, DebugViewsShowTheProfilingBuildsTextures) {
