@@ -25,10 +25,10 @@ public:
 
     bool Start(const std::string& device, std::string* error) {
         device_ = device;
-        if (!ffmpeg_.Start({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "v4l2", "-i",
-                            device, "-vf", LetterboxFilter(width_, height_), "-f", "rawvideo",
-                            "-pix_fmt", "rgba", "-"},
-                           Subprocess::Direction::kReadFromChild, false, error))
+        if (!ffmpeg_.Start(
+                {"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "v4l2", "-i", device, "-vf",
+                 LetterboxFilter(width_, height_), "-f", "rawvideo", "-pix_fmt", "rgba", "-"},
+                Subprocess::Direction::kReadFromChild, false, error))
             return false;
         reader_ = std::thread([this] { Read(); });
         return true;
@@ -108,7 +108,9 @@ std::unique_ptr<FrameInput> OpenCamera(const std::string& device, int width, int
         return nullptr;
     }
     if (!ProgramExists("ffmpeg")) {
-        if (error) *error = "reading the camera " + path + " needs the ffmpeg program, which is not on PATH";
+        if (error)
+            *error =
+                "reading the camera " + path + " needs the ffmpeg program, which is not on PATH";
         return nullptr;
     }
     auto camera = std::make_unique<CameraInput>(width, height);

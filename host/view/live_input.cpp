@@ -15,8 +15,8 @@ std::unique_ptr<FrameInput> OpenLiveInput(const std::string& spec, int width, in
     if (spec.empty() || IsSequencePattern(spec) || EndsWithNoCase(spec, ".png"))
         return OpenFrameInput(spec, width, height, fps, error);
     std::error_code failure;
-    std::FILE* file = std::filesystem::is_directory(spec, failure) ? nullptr
-                                                                    : std::fopen(spec.c_str(), "rb");
+    std::FILE* file =
+        std::filesystem::is_directory(spec, failure) ? nullptr : std::fopen(spec.c_str(), "rb");
     if (!file) {
         if (error) *error = "cannot read input " + spec;
         return nullptr;

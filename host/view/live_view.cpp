@@ -48,7 +48,8 @@ bool WriteWindowShot(const hostgl::Api& gl, int width, int height, const std::st
 }  // namespace
 
 bool LiveView::Setup(std::string* error) {
-    if (!window_.Open(o_.windowWidth, o_.windowHeight, "fxhost view: " + plugin_.info().name, error)) return false;
+    const std::string title = "fxhost view: " + plugin_.info().name;
+    if (!window_.Open(o_.windowWidth, o_.windowHeight, title, error)) return false;
     if (!hostgl::Load(gl_, ViewWindow::GetProc) || !viewgl::Load(vgl_, ViewWindow::GetProc)) {
         if (error) *error = "the window's OpenGL context lacks functions the view needs";
         return false;
@@ -95,6 +96,9 @@ void LiveView::Say(const std::string& message) {
 // following the window: code 23 keeps the instance (and its motion) going.
 bool LiveView::EnsureEffectSize(std::string* error) {
     int w = o_.width, h = o_.height;
+    const bool minimised = window_.framebufferWidth() <= 0 || window_.framebufferHeight() <= 0;
+    // A minimised window has no picture area: the effect keeps its size.
+    if (minimised && session_->instance()) return true;
     if (w <= 0 || h <= 0) {
         w = std::max(kMinimumSide, window_.framebufferWidth() - ParamPanel::kWidth);
         h = std::max(kMinimumSide, window_.framebufferHeight());
@@ -140,7 +144,9 @@ void LiveView::HandleKeys() {
             case GLFW_KEY_RIGHT: clock_.StepOnce(); break;
             case GLFW_KEY_T: clock_.Tap(glfwGetTime()); break;
             case GLFW_KEY_S: Screenshot(TimestampedName("view-shot", ".png"), &error, &ok); break;
-            case GLFW_KEY_R: ok = ToggleRecord(TimestampedName("view-recording", ".mp4"), &error); break;
+            case GLFW_KEY_R:
+                ok = ToggleRecord(TimestampedName("view-recording", ".mp4"), &error);
+                break;
             case GLFW_KEY_O: overlay_ = !overlay_; break;
             case GLFW_KEY_ESCAPE: quit_ = true; break;
             default: break;
@@ -177,7 +183,8 @@ void LiveView::Apply(const PanelRequests& r) {
     bool ok = true;
     if (r.screenshot) Screenshot(TimestampedName("view-shot", ".png"), &error, &ok);
     if (!ok) Say(error);
-    if (r.toggleRecord && !ToggleRecord(TimestampedName("view-recording", ".mp4"), &error)) Say(error);
+    if (r.toggleRecord && !ToggleRecord(TimestampedName("view-recording", ".mp4"), &error))
+        Say(error);
     if (r.randomise) state_.values = Randomised(params_, state_.values, randomSeed_++);
     if (r.reset) state_.values = DefaultValues(params_);
     if (r.savePreset) {
@@ -220,8 +227,8 @@ bool LiveView::RunAction(const ScriptAction& a, std::string* error) {
             return ok;
         }
         case ScriptAction::kWindowShot:
-            if (!WriteWindowShot(gl_, window_.framebufferWidth(), window_.framebufferHeight(), a.text,
-                                 error))
+            if (!WriteWindowShot(gl_, window_.framebufferWidth(), window_.framebufferHeight(),
+                                 a.text, error))
                 return false;
             Say("wrote " + std::filesystem::absolute(a.text).string());
             return true;
@@ -371,7 +378,8 @@ int LiveView::Run(std::vector<float> values, std::vector<ScriptAction> script) {
             if (params_[i].type == FF_TYPE_EVENT) state_.values[i] = 0.0f;
         state_.displays.resize(params_.size());
         for (std::size_t i = 0; i < params_.size(); ++i)
-            state_.displays[i] = plugin_.ParamDisplay(session_->instance(), static_cast<FFUInt32>(i));
+            state_.displays[i] =
+                plugin_.ParamDisplay(session_->instance(), static_cast<FFUInt32>(i));
         if (overlay_ && probe_.hasPassTimes()) figures_.passes = probe_.PassTimes();
         figures_.gpuMs = timer_.LatestMs();
         if (recorder_.recording()) {
@@ -408,4 +416,3 @@ int LiveView::Run(std::vector<float> values, std::vector<ScriptAction> script) {
     Teardown();
     return failures_ ? 1 : 0;
 }
-

@@ -27,8 +27,12 @@
 class LiveView {
 public:
     LiveView(const ViewOptions& o, PluginLibrary& plugin, std::vector<HostParam> params)
-        : o_(o), plugin_(plugin), params_(std::move(params)), clock_(o.fps),
-          probe_(plugin), panel_(params_, plugin.info().name + " - fxhost view") {}
+        : o_(o),
+          plugin_(plugin),
+          params_(std::move(params)),
+          clock_(o.fps),
+          probe_(plugin),
+          panel_(params_, plugin.info().name + " - fxhost view") {}
 
     // Opens the window and runs frames until quit, the window closes or
     // --frames; the process exit code.
@@ -75,4 +79,3 @@ private:
     std::uint32_t randomSeed_ = 1;
     std::vector<std::string> presetFolders_;
 };
-

@@ -14,11 +14,11 @@ public:
     bool Start(const std::string& path, std::string* error) {
         char rate[32];
         std::snprintf(rate, sizeof rate, "%g", fps_);
-        return ffmpeg_.Start({"ffmpeg", "-nostdin", "-loglevel", "error", "-stream_loop", "-1",
-                              "-i", "file:" + path, "-vf",
-                              LetterboxFilter(width_, height_) + ",fps=" + rate, "-f", "rawvideo",
-                              "-pix_fmt", "rgba", "-"},
-                             Subprocess::Direction::kReadFromChild, false, error);
+        return ffmpeg_.Start(
+            {"ffmpeg", "-nostdin", "-loglevel", "error", "-stream_loop", "-1", "-i", "file:" + path,
+             "-vf", LetterboxFilter(width_, height_) + ",fps=" + rate, "-f", "rawvideo", "-pix_fmt",
+             "rgba", "-"},
+            Subprocess::Direction::kReadFromChild, false, error);
     }
 
     bool Next(double t, Image& frame, std::string* error) override {

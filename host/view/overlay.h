@@ -10,7 +10,7 @@ struct OverlayFigures {
     double fps = 0.0;
     double gpuMs = -1.0;  // -1: not measured yet
     std::vector<PassTime> passes;
-    std::string showing;  // the debug view in place of the output, or empty
+    std::string showing;        // the debug view in place of the output, or empty
     int width = 0, height = 0;  // the effect's size
 };
 

@@ -81,12 +81,14 @@ std::vector<float> Randomised(const std::vector<HostParam>& params,
         const RowKind kind = KindOf(p.type);
         if (KeptByRandomise(p) || kind == RowKind::kUnsupported || kind == RowKind::kEvent)
             continue;
-        std::uniform_real_distribution<float> within(std::min(p.min, p.max), std::max(p.min, p.max));
+        std::uniform_real_distribution<float> within(std::min(p.min, p.max),
+                                                     std::max(p.min, p.max));
         float v = within(engine);
         if (Whole(p.type)) {
             // Every whole value equally likely, the ends included.
-            std::uniform_int_distribution<int> pick(static_cast<int>(std::ceil(std::min(p.min, p.max))),
-                                                    static_cast<int>(std::floor(std::max(p.min, p.max))));
+            std::uniform_int_distribution<int> pick(
+                static_cast<int>(std::ceil(std::min(p.min, p.max))),
+                static_cast<int>(std::floor(std::max(p.min, p.max))));
             v = static_cast<float>(pick(engine));
         }
         values[i] = Conform(p, v);

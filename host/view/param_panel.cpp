@@ -94,8 +94,8 @@ PanelRequests ParamPanel::Draw(PanelState& state, LiveClock& clock, double wallT
     ImGui::SetNextWindowPos(ImVec2(x, 0.0f), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
     ImGui::Begin(title_.c_str(), nullptr,
-                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoSavedSettings);
 
     Section("Time and beat");
     if (ImGui::Button(clock.playing() ? "Pause" : "Play")) clock.SetPlaying(!clock.playing());
@@ -157,8 +157,9 @@ PanelRequests ParamPanel::Draw(PanelState& state, LiveClock& clock, double wallT
 
     Section("Inside the effect");
     if (state.debugViews.empty()) {
-        ImGui::TextWrapped("Pass times and debug views need the profiling build "
-                           "(build/profile/Qimlab_Silkrun.so).");
+        ImGui::TextWrapped(
+            "Pass times and debug views need the profiling build "
+            "(build/profile/Qimlab_Silkrun.so).");
     } else {
         ImGui::SetNextItemWidth(200.0f);
         ImGui::Combo("view", &state.debugView, state.debugViews.data(),

@@ -10,9 +10,9 @@
 #include "host/view/panel_layout.h"
 
 struct PanelState {
-    std::vector<float> values;          // by parameter index
-    std::vector<std::string> displays;  // the plug-in's text for each value (code 7)
-    std::vector<std::string> presets;   // files found in the presets folders
+    std::vector<float> values;            // by parameter index
+    std::vector<std::string> displays;    // the plug-in's text for each value (code 7)
+    std::vector<std::string> presets;     // files found in the presets folders
     std::vector<const char*> debugViews;  // empty: not a profiling build
     int debugView = 0;
     std::string presetPath = "look.json";

@@ -19,8 +19,7 @@ bool SavePreset(const std::string& path, const std::vector<HostParam>& params,
 // Applies a preset over values (parameters it does not name keep theirs);
 // values outside a range are clamped and reported in warnings.
 bool LoadPreset(const std::string& path, const std::vector<HostParam>& params,
-                std::vector<float>& values, std::vector<std::string>* warnings,
-                std::string* error);
+                std::vector<float>& values, std::vector<std::string>* warnings, std::string* error);
 
 // The project's presets folder and one beside the executable, each once.
 std::vector<std::string> PresetFolders(const std::string& projectDir, const std::string& exeDir);

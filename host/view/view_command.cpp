@@ -28,8 +28,8 @@ int RunView(const ViewOptions& o) {
         if ((o.width > 0) != (o.height > 0)) return Fail("--size must be WxH, like 1280x720");
         if (o.windowWidth <= ParamPanel::kWidth + LiveView::kMinimumSide ||
             o.windowHeight < LiveView::kMinimumSide)
-            return Fail("--window must leave room beside the " + std::to_string(ParamPanel::kWidth) +
-                        "-pixel panel");
+            return Fail("--window must leave room beside the " +
+                        std::to_string(ParamPanel::kWidth) + "-pixel panel");
         if (o.fps < 0.0) return Fail("--fps must be positive");
 
         std::string error;
@@ -54,7 +54,8 @@ int RunView(const ViewOptions& o) {
         for (const std::string& assignment : o.settings) {
             SettingResult resolved;
             if (!ResolveSetting(params, assignment, resolved, &error)) return Fail(error);
-            for (const std::string& w : resolved.warnings) std::cerr << "fxhost: warning: " << w << "\n";
+            for (const std::string& w : resolved.warnings)
+                std::cerr << "fxhost: warning: " << w << "\n";
             for (const ParamSetting& s : resolved.settings) values[s.index] = s.value;
         }
         const std::string noDisplay = MissingDisplayReason();

@@ -7,7 +7,7 @@
 
 struct ViewOptions {
     std::string library;
-    std::string input;   // as render takes it, plus "camera" and /dev/videoN; empty: the performer
+    std::string input;  // as render takes it, plus "camera" and /dev/videoN; empty: the performer
     std::vector<std::string> settings;  // NAME=VALUE
     std::string preset;
     std::string script;  // a file of timed actions (see view_script.h)
@@ -15,9 +15,9 @@ struct ViewOptions {
     int height = 0;
     int windowWidth = 1280;
     int windowHeight = 760;
-    double fps = 0.0;    // > 0: a fixed frame step of 1/fps (FXQIM_FIXED_DT); 0: real time
+    double fps = 0.0;  // > 0: a fixed frame step of 1/fps (FXQIM_FIXED_DT); 0: real time
     double bpm = 120.0;
-    int frames = 0;      // > 0: stop after this many frames
+    int frames = 0;  // > 0: stop after this many frames
 };
 
 // Returns the process exit code; messages go to standard error.

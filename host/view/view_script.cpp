@@ -116,7 +116,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, st
                     case Word::kCount:
                         ok = Number(rest, action.number) && action.number >= 0.0 &&
                              action.number == std::floor(action.number);
-                        if (!ok) why = head + " needs a whole number of frames, not \"" + rest + "\"";
+                        if (!ok)
+                            why = head + " needs a whole number of frames, not \"" + rest + "\"";
                         break;
                 }
             }

@@ -21,8 +21,25 @@
 
 struct ScriptAction {
     enum Kind {
-        kSet, kTap, kBpm, kSpeed, kPlay, kPause, kStep, kScreenshot, kWindowShot, kPresetSave,
-        kPresetLoad, kInput, kView, kRecordStart, kRecordStop, kRandomise, kReset, kWait, kQuit
+        kSet,
+        kTap,
+        kBpm,
+        kSpeed,
+        kPlay,
+        kPause,
+        kStep,
+        kScreenshot,
+        kWindowShot,
+        kPresetSave,
+        kPresetLoad,
+        kInput,
+        kView,
+        kRecordStart,
+        kRecordStop,
+        kRandomise,
+        kReset,
+        kWait,
+        kQuit
     };
     Kind kind = kQuit;
     std::string text;     // the argument: NAME=VALUE, a path, a name

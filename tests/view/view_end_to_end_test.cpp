@@ -204,17 +204,21 @@ Args With(Args a, const Args& b) {
 TEST_F(FxhostView, ScreenshotMatchesRenderAndThePanelIsDrawn) {
     const fs::path script = Script("shots.txt",
                                    "wait 4\n"
-                                   "screenshot " + Path("view.png").string() + "\n"
-                                   "window-shot " + Path("window.png").string() + "\n"
-                                   "quit\n");
-    const Outcome view = View(With({"--size", kPicture, "--window", kWindow, "--script", script.string()},
-                                   kFixedFrames));
+                                   "screenshot " +
+                                       Path("view.png").string() +
+                                       "\n"
+                                       "window-shot " +
+                                       Path("window.png").string() +
+                                       "\n"
+                                       "quit\n");
+    const Outcome view = View(
+        With({"--size", kPicture, "--window", kWindow, "--script", script.string()}, kFixedFrames));
     ASSERT_EQ(view.exitCode, 0) << view.err;
     EXPECT_NE(view.err.find("wrote " + Path("view.png").string()), std::string::npos) << view.err;
     // Frame 4 of the view is the last of a five-frame render.
-    const Outcome render = Render(With({"--size", kPicture, "--frames", "5", "--output",
-                                        Path("render.png").string()},
-                                       kFixedFrames));
+    const Outcome render =
+        Render(With({"--size", kPicture, "--frames", "5", "--output", Path("render.png").string()},
+                    kFixedFrames));
     ASSERT_EQ(render.exitCode, 0) << render.err;
 
     const Image shot = Load(Path("view.png"));
@@ -243,23 +247,33 @@ TEST_F(FxhostView, ScreenshotMatchesRenderAndThePanelIsDrawn) {
 TEST_F(FxhostView, AChangedParameterShowsNextFrameAndItsPresetReproducesIt) {
     const std::string change = "set Hair Color=Jet Black\nset Caustics=1\nset Strands=0.6\n";
     auto script = [&](const std::string& name, const std::string& tag, bool changed) {
-        return Script(name, "wait 2\n"
-                            "screenshot " + Path(tag + "-before.png").string() + "\n" +
-                            (changed ? change : std::string()) +
-                            "wait 1\n"
-                            "screenshot " + Path(tag + "-after.png").string() + "\n"
-                            "preset save " + Path(tag + ".json").string() + "\n"
-                            "quit\n");
+        return Script(name,
+                      "wait 2\n"
+                      "screenshot " +
+                          Path(tag + "-before.png").string() + "\n" +
+                          (changed ? change : std::string()) +
+                          "wait 1\n"
+                          "screenshot " +
+                          Path(tag + "-after.png").string() +
+                          "\n"
+                          "preset save " +
+                          Path(tag + ".json").string() +
+                          "\n"
+                          "quit\n");
     };
     const Args base = With({"--size", kPicture, "--window", kWindow}, kFixedFrames);
-    const Outcome changed = View(With(base, {"--script", script("changed.txt", "changed", true).string()}));
+    const Outcome changed =
+        View(With(base, {"--script", script("changed.txt", "changed", true).string()}));
     ASSERT_EQ(changed.exitCode, 0) << changed.err;
-    const Outcome control = View(With(base, {"--script", script("control.txt", "control", false).string()}));
+    const Outcome control =
+        View(With(base, {"--script", script("control.txt", "control", false).string()}));
     ASSERT_EQ(control.exitCode, 0) << control.err;
 
     // Up to the change the two runs are the same; the frame after it is not.
-    EXPECT_LE(Compare(Load(Path("changed-before.png")), Load(Path("control-before.png"))).largest, 0);
-    const Difference after = Compare(Load(Path("changed-after.png")), Load(Path("control-after.png")));
+    EXPECT_LE(Compare(Load(Path("changed-before.png")), Load(Path("control-before.png"))).largest,
+              0);
+    const Difference after =
+        Compare(Load(Path("changed-after.png")), Load(Path("control-after.png")));
     EXPECT_GT(after.mean, 4.0) << "largest " << after.largest;
 
     const std::string preset = ReadText(Path("changed.json"));
@@ -267,31 +281,31 @@ TEST_F(FxhostView, AChangedParameterShowsNextFrameAndItsPresetReproducesIt) {
     EXPECT_NE(preset.find("\"Caustics\": 1"), std::string::npos) << preset;
 
     // The saved look, loaded into a fresh view, gives what render gives it.
-    const Outcome reloaded = View(With(base, {"--preset", Path("changed.json").string(), "--script",
-                                              Script("reload.txt", "wait 3\nscreenshot " +
-                                                                       Path("reloaded.png").string() +
-                                                                       "\nquit\n")
-                                                  .string()}));
+    const Outcome reloaded = View(With(
+        base,
+        {"--preset", Path("changed.json").string(), "--script",
+         Script("reload.txt", "wait 3\nscreenshot " + Path("reloaded.png").string() + "\nquit\n")
+             .string()}));
     ASSERT_EQ(reloaded.exitCode, 0) << reloaded.err;
-    const Outcome render = Render(With({"--size", kPicture, "--frames", "4", "--preset",
-                                        Path("changed.json").string(), "--output",
-                                        Path("render.png").string()},
-                                       kFixedFrames));
+    const Outcome render =
+        Render(With({"--size", kPicture, "--frames", "4", "--preset", Path("changed.json").string(),
+                     "--output", Path("render.png").string()},
+                    kFixedFrames));
     ASSERT_EQ(render.exitCode, 0) << render.err;
-    EXPECT_LE(Compare(Load(Path("reloaded.png")), Load(Path("render.png"))).largest, kChannelTolerance);
-    const Outcome plain = Render(With({"--size", kPicture, "--frames", "4", "--output",
-                                       Path("plain.png").string()},
-                                      kFixedFrames));
+    EXPECT_LE(Compare(Load(Path("reloaded.png")), Load(Path("render.png"))).largest,
+              kChannelTolerance);
+    const Outcome plain =
+        Render(With({"--size", kPicture, "--frames", "4", "--output", Path("plain.png").string()},
+                    kFixedFrames));
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_GT(Compare(Load(Path("reloaded.png")), Load(Path("plain.png"))).mean, 4.0);
 
     // Loaded by the script mid-run, the preset does what the settings did.
     auto midRun = [&](const std::string& tag, const std::string& apply) {
-        return View(With(base, {"--script", Script(tag + ".txt", "wait 1\n" + apply +
-                                                                    "wait 2\nscreenshot " +
-                                                                    Path(tag + ".png").string() +
-                                                                    "\nquit\n")
-                                                .string()}));
+        return View(With(
+            base, {"--script", Script(tag + ".txt", "wait 1\n" + apply + "wait 2\nscreenshot " +
+                                                        Path(tag + ".png").string() + "\nquit\n")
+                                   .string()}));
     };
     const Outcome set = midRun("set", change);
     ASSERT_EQ(set.exitCode, 0) << set.err;
@@ -301,16 +315,20 @@ TEST_F(FxhostView, AChangedParameterShowsNextFrameAndItsPresetReproducesIt) {
 }
 
 TEST_F(FxhostView, DebugViewsShowTheProfilingBuildsTextures) {
-    if (std::string(SILKRUN_PROFILE_PLUGIN).empty()) GTEST_SKIP() << "no profiling build configured";
-    const char* views[] = {"output", "strands", "comb strips", "flow", "light gradient", "caustics"};
+    if (std::string(SILKRUN_PROFILE_PLUGIN).empty())
+        GTEST_SKIP() << "no profiling build configured";
+    const char* views[] = {"output", "strands",        "comb strips",
+                           "flow",   "light gradient", "caustics"};
     // Every pass at work: a style whose strands fall from the first frame, the
     // picture combed, caustics on.
-    std::string text = "set Style=Wet Fall\nset Strands=0.6\nset Comb Picture=1\nset Caustics=1\nwait 3\n";
+    std::string text =
+        "set Style=Wet Fall\nset Strands=0.6\nset Comb Picture=1\nset Caustics=1\nwait 3\n";
     for (const char* v : views)
-        text += std::string("view ") + v + "\nwait 1\nwindow-shot " + Path(std::string(v) + ".png").string() + "\n";
+        text += std::string("view ") + v + "\nwait 1\nwindow-shot " +
+                Path(std::string(v) + ".png").string() + "\n";
     text += "view no such view\n";
-    const Outcome run = View({SILKRUN_PROFILE_PLUGIN, "--size", kPicture, "--window", kWindow, "--fps",
-                              "30", "--script", Script("views.txt", text).string()});
+    const Outcome run = View({SILKRUN_PROFILE_PLUGIN, "--size", kPicture, "--window", kWindow,
+                              "--fps", "30", "--script", Script("views.txt", text).string()});
     // The last line names a view that does not exist: the script stops there, failing.
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("no debug view \"no such view\""), std::string::npos) << run.err;
@@ -342,20 +360,35 @@ TEST_F(FxhostView, FailuresSayWhyAndExitNonZero) {
     const std::string notText = Script("not-a-library.so", "plain text").string();
     const std::string badScript = Script("bad.txt", "wait 1\njump\n").string();
     const FailureCase cases[] = {
-        {"no display", false, {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", FXHOST_PATH, "view"},
+        {"no display",
+         false,
+         {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", FXHOST_PATH, "view"},
          {"DISPLAY", "Xvfb"}},
         {"not a library", true, {notText}, {notText}},
         {"no plugMain", true, {NOT_AN_EFFECT_PATH}, {"not an FFGL plug-in"}},
-        {"unreadable input", true, {"--input", "/nonexistent/clip.mp4"}, {"cannot read input /nonexistent/clip.mp4"}},
-        {"missing picture", true, {"--input", "/nonexistent/still.png"}, {"/nonexistent/still.png"}},
+        {"unreadable input",
+         true,
+         {"--input", "/nonexistent/clip.mp4"},
+         {"cannot read input /nonexistent/clip.mp4"}},
+        {"missing picture",
+         true,
+         {"--input", "/nonexistent/still.png"},
+         {"/nonexistent/still.png"}},
         {"no such camera", true, {"--input", "/dev/video97"}, {"no camera at /dev/video97"}},
-        {"bad script", false, {FXHOST_PATH, "view", "--script", badScript}, {"line 2", "unknown action \"jump\""}},
-        {"bad setting", false, {FXHOST_PATH, "view", "--set", "Shyne=1"}, {"did you mean \"Shine\""}},
+        {"bad script",
+         false,
+         {FXHOST_PATH, "view", "--script", badScript},
+         {"line 2", "unknown action \"jump\""}},
+        {"bad setting",
+         false,
+         {FXHOST_PATH, "view", "--set", "Shyne=1"},
+         {"did you mean \"Shine\""}},
         {"bad size", false, {FXHOST_PATH, "view", "--size", "0x90"}, {"--size"}},
         {"window too small", false, {FXHOST_PATH, "view", "--window", "300x200"}, {"--window"}},
     };
     for (const FailureCase& c : cases) {
-        const Outcome run = c.display ? View(With(c.args, {"--frames", "3"})) : RunProgram(c.args, dir_);
+        const Outcome run =
+            c.display ? View(With(c.args, {"--frames", "3"})) : RunProgram(c.args, dir_);
         EXPECT_NE(run.exitCode, 0) << c.name;
         EXPECT_NE(run.exitCode, -1) << c.name << ": did not exit normally";
         for (const std::string& s : c.says)
@@ -387,7 +420,8 @@ done
 xdotool key Escape
 wait $view
 )");
-    const Outcome run = RunProgram({"sh", driver.string(), dir_.string(), FXHOST_PATH}, dir_, Display());
+    const Outcome run =
+        RunProgram({"sh", driver.string(), dir_.string(), FXHOST_PATH}, dir_, Display());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<fs::path> shots;
     for (const fs::directory_entry& e : fs::directory_iterator(dir_))
@@ -403,9 +437,17 @@ wait $view
 // with the profiling build's pass times when there is one.
 TEST_F(FxhostView, ReadmeScreenshot) {
     const fs::path shot = fs::path(VIEW_TEST_OUTPUT) / "view-window.png";
-    Args args = {"--size", "640x360", "--window", "1040x600", "--fps", "30", "--script",
-                 Script("readme.txt", "wait 10\nwindow-shot " + shot.string() + "\nquit\n").string()};
-    if (!std::string(SILKRUN_PROFILE_PLUGIN).empty()) args.insert(args.begin(), SILKRUN_PROFILE_PLUGIN);
+    Args args = {
+        "--size",
+        "640x360",
+        "--window",
+        "1040x600",
+        "--fps",
+        "30",
+        "--script",
+        Script("readme.txt", "wait 10\nwindow-shot " + shot.string() + "\nquit\n").string()};
+    if (!std::string(SILKRUN_PROFILE_PLUGIN).empty())
+        args.insert(args.begin(), SILKRUN_PROFILE_PLUGIN);
     const Outcome run = View(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Image window = Load(shot);
@@ -417,10 +459,10 @@ TEST_F(FxhostView, ReadmeScreenshot) {
 // video ffmpeg can read back.
 TEST_F(FxhostView, AVideoLoopsAndARecordingIsWritten) {
     const fs::path clip = Path("clip.mp4");
-    const Outcome made = RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                                     "testsrc=size=64x48:rate=30:duration=0.2", "-pix_fmt",
-                                     "yuv420p", clip.string()},
-                                    dir_);
+    const Outcome made = RunProgram(
+        {"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+         "testsrc=size=64x48:rate=30:duration=0.2", "-pix_fmt", "yuv420p", clip.string()},
+        dir_);
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const fs::path video = Path("recording.mp4");
     const Outcome run = View({"--input", clip.string(), "--size", kPicture, "--window", kWindow,
@@ -435,10 +477,10 @@ TEST_F(FxhostView, AVideoLoopsAndARecordingIsWritten) {
     const Image last = Load(Path("last.png"));
     ASSERT_FALSE(last.rgba.empty());
     EXPECT_EQ(last.Pixel(kPictureW / 2, kPictureH / 2)[3], 255);
-    const Outcome probe = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams",
-                                      "v:0", "-show_entries", "stream=nb_read_frames,width,height",
-                                      "-of", "default=noprint_wrappers=1", video.string()},
-                                     dir_);
+    const Outcome probe = RunProgram(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=nb_read_frames,width,height", "-of", "default=noprint_wrappers=1", video.string()},
+        dir_);
     ASSERT_EQ(probe.exitCode, 0) << probe.err;
     // Recording ran from the frame after "record start" to the one "record stop" followed.
     EXPECT_NE(probe.out.find("width=160"), std::string::npos) << probe.out;

@@ -26,12 +26,12 @@ struct FitCase {
 
 TEST(FitInside, KeepsAspectAndCentres) {
     const FitCase cases[] = {
-        {160, 400, 160, 90, {0, 155, 160, 90}},     // same width: pixel for pixel
-        {320, 180, 160, 90, {0, 0, 320, 180}},      // scaled up to fill
-        {100, 100, 200, 50, {0, 37, 100, 25}},      // wide picture in a square
-        {100, 100, 50, 200, {37, 0, 25, 100}},      // tall picture in a square
-        {881, 760, 880, 760, {0, 0, 880, 760}},     // one spare column stays empty
-        {0, 100, 10, 10, {0, 0, 0, 0}},             // no area: nothing drawn
+        {160, 400, 160, 90, {0, 155, 160, 90}},  // same width: pixel for pixel
+        {320, 180, 160, 90, {0, 0, 320, 180}},   // scaled up to fill
+        {100, 100, 200, 50, {0, 37, 100, 25}},   // wide picture in a square
+        {100, 100, 50, 200, {37, 0, 25, 100}},   // tall picture in a square
+        {881, 760, 880, 760, {0, 0, 880, 760}},  // one spare column stays empty
+        {0, 100, 10, 10, {0, 0, 0, 0}},          // no area: nothing drawn
         {100, 100, 0, 10, {0, 0, 0, 0}},
     };
     for (const FitCase& c : cases) {
@@ -98,7 +98,7 @@ TEST(LiveClock, TapsSetTempoAndDownbeat) {
     for (double t : taps) clock.Tap(t);
     EXPECT_NEAR(clock.bpm(), 120.0, 1e-9);
     EXPECT_NEAR(clock.BarPhase(), 0.0, 1e-12);  // the first tap marked the downbeat
-    clock.Advance(0.5);                          // one beat later
+    clock.Advance(0.5);                         // one beat later
     EXPECT_NEAR(clock.BarPhase(), 0.25, 1e-9);
     clock.Tap(20.0);  // a new series: tempo kept, downbeat moved
     EXPECT_NEAR(clock.bpm(), 120.0, 1e-9);
@@ -165,8 +165,9 @@ TEST(ParseScript, EachActionAndItsMistakes) {
 TEST(ScriptRunner, WaitLetsThatManyFramesRender) {
     std::vector<ScriptAction> actions;
     std::string error;
-    ASSERT_TRUE(ParseScript("tap\nwait 3\nscreenshot a.png\nwait 0\nstep\nwait 1\nquit\nscreenshot never.png\n",
-                            actions, &error))
+    ASSERT_TRUE(ParseScript(
+        "tap\nwait 3\nscreenshot a.png\nwait 0\nstep\nwait 1\nquit\nscreenshot never.png\n",
+        actions, &error))
         << error;
     ScriptRunner runner(actions);
     std::vector<std::vector<ScriptAction::Kind>> perFrame;
@@ -176,13 +177,14 @@ TEST(ScriptRunner, WaitLetsThatManyFramesRender) {
         perFrame.push_back(kinds);
     }
     using K = ScriptAction::Kind;
-    const std::vector<std::vector<K>> expected = {
-        {K::kTap}, {}, {}, {K::kScreenshot, K::kStep}, {K::kQuit}, {}, {}};
+    const std::vector<std::vector<K>> expected = {{K::kTap},  {}, {}, {K::kScreenshot, K::kStep},
+                                                  {K::kQuit}, {}, {}};
     EXPECT_EQ(perFrame, expected);
 }
 
-HostParam Param(FFUInt32 index, const char* name, FFUInt32 type, const char* group, float def = 0.5f,
-                float lo = 0.0f, float hi = 1.0f, std::vector<std::string> options = {}) {
+HostParam Param(FFUInt32 index, const char* name, FFUInt32 type, const char* group,
+                float def = 0.5f, float lo = 0.0f, float hi = 1.0f,
+                std::vector<std::string> options = {}) {
     HostParam p;
     p.index = index;
     p.name = name;
@@ -227,7 +229,8 @@ TEST(LayoutPanel, GroupsInOrderAndColoursFolded) {
         "Look: 0/" + k(RowKind::kCombo) + " 1/" + k(RowKind::kSlider) + " 6/" + k(RowKind::kToggle),
         "Colour: 2/" + k(RowKind::kColour) + " 5/" + k(RowKind::kSlider),
         "Parameters: 7/" + k(RowKind::kInteger) + " 8/" + k(RowKind::kUnsupported),
-        "Output: 9/" + k(RowKind::kSlider) + " 10/" + k(RowKind::kCombo) + " 11/" + k(RowKind::kEvent),
+        "Output: 9/" + k(RowKind::kSlider) + " 10/" + k(RowKind::kCombo) + " 11/" +
+            k(RowKind::kEvent),
     };
     EXPECT_EQ(seen, expected);
 }
@@ -268,8 +271,9 @@ class PresetFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("fxhost-view-presets-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("fxhost-view-presets-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -281,7 +285,7 @@ TEST_F(PresetFiles, WhatIsSavedLoadsBackExactly) {
     const std::vector<HostParam> params = SampleParams();
     std::vector<float> saved = DefaultValues(params);
     saved[0] = 2.0f;
-    saved[1] = -1.2345678f;      // not a short decimal: must survive as the same float
+    saved[1] = -1.2345678f;  // not a short decimal: must survive as the same float
     saved[2] = 1.0f / 3.0f;
     saved[6] = 0.0f;
     saved[7] = 9.0f;
@@ -290,7 +294,8 @@ TEST_F(PresetFiles, WhatIsSavedLoadsBackExactly) {
     ASSERT_TRUE(SavePreset(path, params, saved, &error)) << error;
 
     std::ifstream file(path);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"Style\": \"C\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"On\": false"), std::string::npos) << text;
     EXPECT_EQ(text.find("\"Name\""), std::string::npos) << text;
@@ -336,7 +341,8 @@ TEST_F(PresetFiles, FoundInBothFoldersOnce) {
         PresetFolders((dir_ / "project").string(), (dir_ / "bin").string());
     ASSERT_EQ(folders.size(), 2u);
     std::vector<std::string> names;
-    for (const std::string& p : FindPresets(folders)) names.push_back(fs::path(p).filename().string());
+    for (const std::string& p : FindPresets(folders))
+        names.push_back(fs::path(p).filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"a.json", "b.json", "c.json"}));
     // The executable beside the project's own folder: listed once.
     EXPECT_EQ(PresetFolders((dir_ / "project").string(), (dir_ / "project").string()).size(), 1u);

@@ -20,9 +20,10 @@ bool VirtualDisplay::Start(int width, int height, std::string* error) {
         if (error) *error = "pipe failed";
         return false;
     }
-    const std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                           "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                           "-nolisten", "tcp"};
+    const std::vector<std::string> argv = {
+        "Xvfb",      "-displayfd", std::to_string(fds[1]),
+        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten", "tcp"};
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
