@@ -87,8 +87,8 @@ std::vector<std::string> CameraDevices() {
     return devices;
 }
 
-bool IsCameraSpec(const std::string& spec) {
-    return spec == "camera" || spec.rfind("/dev/video", 0) == 0;
+bool IsCameraSource(const std::string& source) {
+    return source == "camera" || source.rfind("/dev/video", 0) == 0;
 }
 
 std::unique_ptr<FrameInput> OpenCamera(const std::string& device, int width, int height,

@@ -16,4 +16,4 @@ std::unique_ptr<FrameInput> OpenCamera(const std::string& device, int width, int
                                        std::string* error);
 
 // True for what --input takes as a camera.
-bool IsCameraSpec(const std::string& spec);
+bool IsCameraSource(const std::string& source);

@@ -7,5 +7,5 @@
 
 #include "host/media/frame_input.h"
 
-std::unique_ptr<FrameInput> OpenLiveInput(const std::string& spec, int width, int height,
+std::unique_ptr<FrameInput> OpenLiveInput(const std::string& source, int width, int height,
                                           double fps, std::string* error);

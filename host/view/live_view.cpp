@@ -109,13 +109,13 @@ bool LiveView::EnsureEffectSize(std::string* error) {
     figures_.width = w;
     figures_.height = h;
     // The performer and videos are drawn at the effect's size.
-    if (started || !input_) OpenInput(state_.inputSpec, !started);
+    if (started || !input_) OpenInput(state_.inputSource, !started);
     return true;
 }
 
-void LiveView::OpenInput(const std::string& spec, bool fatal) {
+void LiveView::OpenInput(const std::string& source, bool fatal) {
     std::string error;
-    std::unique_ptr<FrameInput> input = OpenLiveInput(spec, session_->width(), session_->height(),
+    std::unique_ptr<FrameInput> input = OpenLiveInput(source, session_->width(), session_->height(),
                                                       o_.fps > 0.0 ? o_.fps : 30.0, &error);
     if (!input) {
         Say(error);
@@ -126,8 +126,8 @@ void LiveView::OpenInput(const std::string& spec, bool fatal) {
         return;
     }
     input_ = std::move(input);
-    state_.inputSpec = spec;
-    if (!spec.empty()) Say("input: " + spec);
+    state_.inputSource = source;
+    if (!source.empty()) Say("input: " + source);
 }
 
 void LiveView::HandleKeys() {
@@ -245,7 +245,7 @@ bool LiveView::RunAction(const ScriptAction& a, std::string* error) {
         case ScriptAction::kInput: {
             const int before = failures_;
             OpenInput(a.text == "performer" ? "" : a.text, false);
-            if (state_.inputSpec != (a.text == "performer" ? "" : a.text) || failures_ != before) {
+            if (state_.inputSource != (a.text == "performer" ? "" : a.text) || failures_ != before) {
                 if (error) *error = state_.status;
                 return false;
             }
@@ -319,7 +319,7 @@ void LiveView::DrawFrame(int fbWidth, int fbHeight) {
 
 int LiveView::Run(std::vector<float> values, std::vector<ScriptAction> script) {
     state_.values = std::move(values);
-    state_.inputSpec = o_.input;
+    state_.inputSource = o_.input;
     presetFolders_ = PresetFolders(FXHOST_PROJECT_DIR, ExecutableFolder());
     state_.presets = FindPresets(presetFolders_);
     if (probe_.hasTargets())

@@ -45,7 +45,7 @@ private:
     bool Setup(std::string* error);
     void Teardown();
     bool EnsureEffectSize(std::string* error);
-    void OpenInput(const std::string& spec, bool fatal);
+    void OpenInput(const std::string& source, bool fatal);
     void HandleKeys();
     void Apply(const PanelRequests& r);
     bool RunAction(const ScriptAction& a, std::string* error);

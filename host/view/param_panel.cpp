@@ -147,11 +147,11 @@ PanelRequests ParamPanel::Draw(PanelState& state, LiveClock& clock, double wallT
 
     Section("Input");
     ImGui::SetNextItemWidth(200.0f);
-    ImGui::InputTextWithHint("##input", "performer", &state.inputSpec);
+    ImGui::InputTextWithHint("##input", "performer", &state.inputSource);
     ImGui::SameLine();
     if (ImGui::Button("Open")) {
-        requests.openInput = state.inputSpec;
-        requests.openPerformer = state.inputSpec.empty();
+        requests.openInput = state.inputSource;
+        requests.openPerformer = state.inputSource.empty();
     }
     ImGui::TextDisabled("a file dropped on the window opens too");
 

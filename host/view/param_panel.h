@@ -16,7 +16,7 @@ struct PanelState {
     std::vector<const char*> debugViews;  // empty: not a profiling build
     int debugView = 0;
     std::string presetPath = "look.json";
-    std::string inputSpec;
+    std::string inputSource;
     std::string status;  // the last thing written or gone wrong
     bool recording = false;
 };

@@ -10,7 +10,7 @@
 //   screenshot PATH       the effect's output at its own size, with alpha
 //   window-shot PATH      the whole window, panel included
 //   preset save|load PATH
-//   input SPEC            another input, as --input takes it
+//   input SOURCE            another input, as --input takes it
 //   view NAME             a debug view ("output" for the effect's output)
 //   record start PATH | record stop
 //   randomise | reset     a random look; every parameter to its default
