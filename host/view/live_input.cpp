@@ -23,7 +23,8 @@ std::unique_ptr<FrameInput> OpenLiveInput(const std::string& source, int width, 
     }
     std::fclose(file);
     if (!ProgramExists("ffmpeg")) {
-        if (error) *error = "decoding " + source + " needs the ffmpeg program, which is not on PATH";
+        if (error)
+            *error = "decoding " + source + " needs the ffmpeg program, which is not on PATH";
         return nullptr;
     }
     return OpenLoopingVideo(source, width, height, fps, error);

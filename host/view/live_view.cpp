@@ -245,7 +245,8 @@ bool LiveView::RunAction(const ScriptAction& a, std::string* error) {
         case ScriptAction::kInput: {
             const int before = failures_;
             OpenInput(a.text == "performer" ? "" : a.text, false);
-            if (state_.inputSource != (a.text == "performer" ? "" : a.text) || failures_ != before) {
+            if (state_.inputSource != (a.text == "performer" ? "" : a.text) ||
+                failures_ != before) {
                 if (error) *error = state_.status;
                 return false;
             }
