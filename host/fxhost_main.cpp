@@ -13,6 +13,9 @@
 #include "host/commands/render_command.h"
 #include "host/core/plugin_library.h"
 #include "host/validate/validator.h"
+#if defined(FXHOST_HAS_VIEW)
+#include "host/view/view_command.h"
+#endif
 
 // The project's own plug-in: by its build path on Linux, beside fxhost.exe on Windows.
 #if defined(FXHOST_DEFAULT_PLUGIN_PATH)
@@ -102,7 +105,41 @@ int main(int argc, char** argv) {
                            "the host-thread stalls at instantiation and control changes");
     benchCommand->add_flag("--hitch-probe", bench.hitchProbe)->group("");
 
+#if defined(FXHOST_HAS_VIEW)
+    ViewOptions view;
+    view.library = FXHOST_DEFAULT_LIBRARY;
+    std::string viewSize, viewWindow = "1280x760";
+    CLI::App* viewCommand =
+        app.add_subcommand("view", "Play the effect live in a window, with a panel of its parameters");
+    viewCommand->add_option("library", view.library, "FFGL effect library")->capture_default_str();
+    viewCommand->add_option("-i,--input", view.input,
+                            "PNG, PNG sequence, video (looped), camera or /dev/videoN; "
+                            "default: the built-in performer");
+    viewCommand->add_option("--size", viewSize,
+                            "fixed effect size WxH, shown scaled to fit; default: the picture area's");
+    viewCommand->add_option("--window", viewWindow, "window size WxH")->capture_default_str();
+    viewCommand->add_option("--set", view.settings, "NAME=VALUE, repeatable");
+    viewCommand->add_option("--preset", view.preset, "JSON file of name: value settings");
+    viewCommand->add_option("--fps", view.fps, "fixed frame step of 1/fps (as render --fps)");
+    viewCommand->add_option("--bpm", view.bpm, "tempo sent with the bar phase")->capture_default_str();
+    viewCommand->add_option("--script", view.script, "file of timed actions (set, tap, screenshot, ...)");
+    viewCommand->add_option("--frames", view.frames, "stop after this many frames")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
+#endif
+
     CLI11_PARSE(app, argc, argv);
+
+#if defined(FXHOST_HAS_VIEW)
+    if (*viewCommand) {
+        if ((!viewSize.empty() && (!ParseSize(viewSize, view.width, view.height) ||
+                                   view.width <= 0 || view.height <= 0)) ||
+            !ParseSize(viewWindow, view.windowWidth, view.windowHeight)) {
+            std::cerr << "fxhost: --size and --window must be WxH, like 1280x720\n";
+            return 1;
+        }
+        return RunView(view);
+    }
+#endif
 
     if (*validate) return RunValidate(val);
     if (*benchCommand) {

@@ -42,9 +42,39 @@ void EffectSession::Stop() {
     inputWidth_ = inputHeight_ = 0;
 }
 
+bool EffectSession::Resize(int width, int height, std::string* error) {
+    if (!instance_) {
+        if (error) *error = "no instance to resize";
+        return false;
+    }
+    FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
+    if (lib_.CallPtr(FF_RESIZE, &viewport, instance_).UIntValue != FF_SUCCESS) {
+        if (error) *error = "the plug-in refused the new size (code 23 failed)";
+        return false;
+    }
+    if (framebuffer_) gl_.DeleteFramebuffers(1, &framebuffer_);
+    if (outputTexture_) gl_.DeleteTextures(1, &outputTexture_);
+    framebuffer_ = outputTexture_ = 0;
+    width_ = width;
+    height_ = height;
+    if (hostgl::MakeColorTarget(gl_, width, height, hostgl::RGBA8, hostgl::UNSIGNED_BYTE,
+                                &outputTexture_, &framebuffer_) != hostgl::FRAMEBUFFER_COMPLETE) {
+        if (error) *error = "the host's output framebuffer is incomplete";
+        return false;
+    }
+    return true;
+}
+
 bool EffectSession::Render(const Image& input, const FrameTiming& timing,
                            const std::vector<ParamSetting>& settings, Image& output,
                            std::string* error) {
+    Upload(input);
+    if (!Process(timing, settings, error)) return false;
+    ReadOutput(output);
+    return true;
+}
+
+void EffectSession::Upload(const Image& input) {
     // The picture's top row goes to the top of the texture (GL's rows run upward).
     rows_.resize(input.rgba.size());
     FlipRows(input.rgba.data(), rows_.data(), input.width, input.height);
@@ -67,7 +97,10 @@ bool EffectSession::Render(const Image& input, const FrameTiming& timing,
                       hostgl::UNSIGNED_BYTE, rows_.data());
     gl_.PixelStorei(hostgl::UNPACK_ALIGNMENT, 4);
     gl_.BindTexture(hostgl::TEXTURE_2D, 0);
+}
 
+bool EffectSession::Process(const FrameTiming& timing, const std::vector<ParamSetting>& settings,
+                            std::string* error) {
     if (timing.sendBeat) {
         SetBeatinfoStruct beat{timing.bpm, timing.barPhase};
         lib_.CallPtr(FF_SET_BEATINFO, &beat, instance_);
@@ -78,12 +111,15 @@ bool EffectSession::Render(const Image& input, const FrameTiming& timing,
 
     gl_.BindFramebuffer(hostgl::FRAMEBUFFER, framebuffer_);
     gl_.Viewport(0, 0, width_, height_);
-    if (lib_.ProcessFrame(instance_, inputTexture_, input.width, input.height, framebuffer_) !=
+    if (lib_.ProcessFrame(instance_, inputTexture_, inputWidth_, inputHeight_, framebuffer_) !=
         FF_SUCCESS) {
         if (error) *error = "the plug-in failed to process a frame (code 17)";
         return false;
     }
+    return true;
+}
 
+void EffectSession::ReadOutput(Image& output) {
     output.Resize(width_, height_);
     rows_.resize(output.rgba.size());
     gl_.BindFramebuffer(hostgl::FRAMEBUFFER, framebuffer_);
@@ -91,5 +127,4 @@ bool EffectSession::Render(const Image& input, const FrameTiming& timing,
     gl_.ReadPixels(0, 0, width_, height_, hostgl::RGBA, hostgl::UNSIGNED_BYTE, rows_.data());
     gl_.PixelStorei(hostgl::PACK_ALIGNMENT, 4);
     FlipRows(rows_.data(), output.rgba.data(), width_, height_);
-    return true;
 }

@@ -29,10 +29,28 @@ public:
     // Code 19 and the host's GL objects.
     void Stop();
 
+    // Code 23 with the new viewport and an output framebuffer of that size; the
+    // instance keeps its state (a live host resizes without starting over).
+    bool Resize(int width, int height, std::string* error);
+
     // Renders input (straight or premultiplied as given: hosts send premultiplied)
     // and reads the premultiplied output back, rows top to bottom.
     bool Render(const Image& input, const FrameTiming& timing,
                 const std::vector<ParamSetting>& settings, Image& output, std::string* error);
+
+    // The steps of Render, for hosts that show the output without reading it
+    // back: the input into its texture; beat, time, parameters and the frame
+    // into the output framebuffer; the output read back.
+    void Upload(const Image& input);
+    bool Process(const FrameTiming& timing, const std::vector<ParamSetting>& settings,
+                 std::string* error);
+    void ReadOutput(Image& output);
+
+    FFInstanceID instance() const { return instance_; }
+    unsigned outputTexture() const { return outputTexture_; }
+    unsigned framebuffer() const { return framebuffer_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
 
 private:
     const PluginLibrary& lib_;

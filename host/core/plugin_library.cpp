@@ -170,6 +170,13 @@ FFUInt32 PluginLibrary::Deinstantiate(FFInstanceID instance) const {
     return Call(FF_DEINSTANTIATEGL, 0, instance).UIntValue;
 }
 
+std::string PluginLibrary::ParamDisplay(FFInstanceID instance, FFUInt32 index) const {
+    const FFMixed result = Call(FF_GETPARAMETERDISPLAY, index, instance);
+    const char* text = static_cast<const char*>(result.PointerValue);
+    if (!text || reinterpret_cast<std::uintptr_t>(text) == FF_FAIL) return "";
+    return text;
+}
+
 FFUInt32 PluginLibrary::SetParam(FFInstanceID instance, FFUInt32 index, float value) const {
     SetParameterStruct set{};
     set.ParameterNumber = index;

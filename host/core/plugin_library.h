@@ -46,6 +46,8 @@ public:
     FFInstanceID Instantiate(int width, int height) const;
     // Code 19.
     FFUInt32 Deinstantiate(FFInstanceID instance) const;
+    // Code 7: the plug-in's own text for a parameter's value ("" when none).
+    std::string ParamDisplay(FFInstanceID instance, FFUInt32 index) const;
     // Code 8 with a float value.
     FFUInt32 SetParam(FFInstanceID instance, FFUInt32 index, float value) const;
     // Code 17 with one input texture into framebuffer; a hardware size of 0

@@ -1,0 +1,41 @@
+#pragma once
+// What a profiling build of Silkrun lets a host see inside it, through exports
+// only that build has: the GPU time of each pass, and its intermediate
+// textures. Any other plug-in simply has neither.
+#include <string>
+#include <vector>
+
+#include "host/core/plugin_library.h"
+#include "host/view/picture_view.h"
+
+struct PassTime {
+    const char* name;
+    double ms;  // -1: the pass did not run
+};
+
+// A debug view: one of the effect's textures shown in false colour.
+struct DebugView {
+    const char* label;   // as the panel lists it
+    const char* target;  // the name the export gives the texture
+    FalseColour colour;
+};
+
+// The debug views the view offers, "output" first (the effect's own output).
+const std::vector<DebugView>& DebugViews();
+
+class EffectProbe {
+public:
+    explicit EffectProbe(const PluginLibrary& library);
+    bool hasPassTimes() const { return passTimes_ != nullptr; }
+    bool hasTargets() const { return targets_ != nullptr; }
+    // The pass times of the last frame (waits for the GPU: ask once a frame at most).
+    std::vector<PassTime> PassTimes() const;
+    // The GL texture of the named target for instance; 0 when there is none.
+    unsigned Target(FFInstanceID instance, const std::string& name) const;
+
+private:
+    using PassTimesFn = int (*)(double*, int);
+    using TargetFn = const char* (*)(void*, int, unsigned*, int*, int*);
+    PassTimesFn passTimes_ = nullptr;
+    TargetFn targets_ = nullptr;
+};

@@ -1,0 +1,419 @@
+#include "host/view/live_view.h"
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "host/core/param_settings.h"
+#include "host/media/png_io.h"
+#include "host/view/fit_rect.h"
+#include "host/view/live_input.h"
+#include "host/view/panel_layout.h"
+#include "host/view/preset_store.h"
+
+namespace {
+
+// The view's stage grey, the same as render's default background.
+constexpr float kBackdrop[3] = {24.0f / 255.0f, 24.0f / 255.0f, 28.0f / 255.0f};
+
+std::string ExecutableFolder() {
+    std::error_code failure;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", failure);
+    return failure ? std::string() : exe.parent_path().string();
+}
+
+// The whole window as drawn (the back buffer before it is shown), opaque.
+bool WriteWindowShot(const hostgl::Api& gl, int width, int height, const std::string& path,
+                     std::string* error) {
+    if (!CheckOutputFolder(path, error)) return false;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 4);
+    gl.BindFramebuffer(hostgl::FRAMEBUFFER, 0);
+    gl.PixelStorei(hostgl::PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, width, height, hostgl::RGBA, hostgl::UNSIGNED_BYTE, rows.data());
+    gl.PixelStorei(hostgl::PACK_ALIGNMENT, 4);
+    Image image;
+    image.Resize(width, height);
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rows.data() + static_cast<std::size_t>(height - 1 - y) * stride, stride,
+                    image.rgba.data() + static_cast<std::size_t>(y) * stride);
+    return WritePng(path, image, false, error);
+}
+
+}  // namespace
+
+bool LiveView::Setup(std::string* error) {
+    const std::string title = "fxhost view: " + plugin_.info().name;
+    if (!window_.Open(o_.windowWidth, o_.windowHeight, title, error)) return false;
+    if (!hostgl::Load(gl_, ViewWindow::GetProc) || !viewgl::Load(vgl_, ViewWindow::GetProc)) {
+        if (error) *error = "the window's OpenGL context lacks functions the view needs";
+        return false;
+    }
+    if (!picture_.Create(gl_, vgl_, error)) return false;
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // the layout is fixed; nothing to remember
+    ImGui::StyleColorsDark();
+    ImGui_ImplGlfw_InitForOpenGL(window_.handle(), true);
+    ImGui_ImplOpenGL3_Init("#version 410 core");
+    imgui_ = true;
+    // A script runs as fast as frames render: tests should not wait for the display's refresh.
+    if (!o_.script.empty()) window_.SetVsync(false);
+    session_ = std::make_unique<EffectSession>(plugin_, gl_);
+    return true;
+}
+
+void LiveView::Teardown() {
+    std::string error;
+    if (recorder_.recording() && !recorder_.Stop(&error)) std::cerr << "fxhost: " << error << "\n";
+    input_.reset();
+    if (session_) session_->Stop();
+    session_.reset();
+    if (window_.handle()) {
+        timer_.Release(vgl_);
+        picture_.Release(gl_, vgl_);
+    }
+    if (imgui_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext();
+        imgui_ = false;
+    }
+    window_.Close();
+}
+
+void LiveView::Say(const std::string& message) {
+    std::cerr << "fxhost: " << message << "\n";
+    state_.status = message;
+}
+
+// The effect renders at the fixed --size, or at the picture area's size,
+// following the window: code 23 keeps the instance (and its motion) going.
+bool LiveView::EnsureEffectSize(std::string* error) {
+    int w = o_.width, h = o_.height;
+    const bool minimised = window_.framebufferWidth() <= 0 || window_.framebufferHeight() <= 0;
+    // A minimised window has no picture area: the effect keeps its size.
+    if (minimised && session_->instance()) return true;
+    if (w <= 0 || h <= 0) {
+        w = std::max(kMinimumSide, window_.framebufferWidth() - ParamPanel::kWidth);
+        h = std::max(kMinimumSide, window_.framebufferHeight());
+    }
+    if (session_->instance() && w == session_->width() && h == session_->height()) return true;
+    const bool started = session_->instance() != nullptr;
+    if (started ? !session_->Resize(w, h, error) : !session_->Start(w, h, error)) return false;
+    figures_.width = w;
+    figures_.height = h;
+    // The performer and videos are drawn at the effect's size.
+    if (started || !input_) OpenInput(state_.inputSource, !started);
+    return true;
+}
+
+void LiveView::OpenInput(const std::string& source, bool fatal) {
+    std::string error;
+    std::unique_ptr<FrameInput> input = OpenLiveInput(source, session_->width(), session_->height(),
+                                                      o_.fps > 0.0 ? o_.fps : 30.0, &error);
+    if (!input) {
+        Say(error);
+        if (fatal) {
+            quit_ = true;
+            ++failures_;
+        }
+        return;
+    }
+    input_ = std::move(input);
+    state_.inputSource = source;
+    if (!source.empty()) Say("input: " + source);
+}
+
+void LiveView::HandleKeys() {
+    for (const std::string& path : window_.TakeDrops()) OpenInput(path, false);
+    const std::vector<int> keys = window_.TakeKeys();
+    // Keys typed into the panel's text fields are the panel's.
+    if (imgui_ && ImGui::GetIO().WantCaptureKeyboard) return;
+    for (int key : keys) {
+        std::string error;
+        bool ok = true;
+        switch (key) {
+            case GLFW_KEY_SPACE: clock_.SetPlaying(!clock_.playing()); break;
+            case GLFW_KEY_PERIOD:
+            case GLFW_KEY_RIGHT: clock_.StepOnce(); break;
+            case GLFW_KEY_T: clock_.Tap(glfwGetTime()); break;
+            case GLFW_KEY_S: Screenshot(TimestampedName("view-shot", ".png"), &error, &ok); break;
+            case GLFW_KEY_R:
+                ok = ToggleRecord(TimestampedName("view-recording", ".mp4"), &error);
+                break;
+            case GLFW_KEY_O: overlay_ = !overlay_; break;
+            case GLFW_KEY_ESCAPE: quit_ = true; break;
+            default: break;
+        }
+        if (!ok) Say(error);
+    }
+}
+
+void LiveView::Screenshot(const std::string& path, std::string* error, bool* ok) {
+    Image output;
+    session_->ReadOutput(output);
+    *ok = WriteScreenshot(path, output, error);
+    if (*ok) Say("wrote " + std::filesystem::absolute(path).string());
+}
+
+bool LiveView::ToggleRecord(const std::string& path, std::string* error) {
+    if (recorder_.recording()) {
+        const std::string written = recorder_.path();
+        const bool ok = recorder_.Stop(error);
+        state_.recording = false;
+        if (ok) Say("wrote " + std::filesystem::absolute(written).string());
+        return ok;
+    }
+    if (!recorder_.Start(path, session_->width(), session_->height(), o_.fps > 0.0 ? o_.fps : 30.0,
+                         error))
+        return false;
+    state_.recording = true;
+    Say("recording to " + std::filesystem::absolute(path).string());
+    return true;
+}
+
+void LiveView::Apply(const PanelRequests& r) {
+    std::string error;
+    bool ok = true;
+    if (r.screenshot) Screenshot(TimestampedName("view-shot", ".png"), &error, &ok);
+    if (!ok) Say(error);
+    if (r.toggleRecord && !ToggleRecord(TimestampedName("view-recording", ".mp4"), &error))
+        Say(error);
+    if (r.randomise) state_.values = Randomised(params_, state_.values, randomSeed_++);
+    if (r.reset) state_.values = DefaultValues(params_);
+    if (r.savePreset) {
+        if (SavePreset(state_.presetPath, params_, state_.values, &error)) {
+            Say("wrote " + std::filesystem::absolute(state_.presetPath).string());
+            state_.presets = FindPresets(presetFolders_);  // it may have gone into one of them
+        } else {
+            Say(error);
+        }
+    }
+    if (!r.loadPreset.empty()) {
+        std::vector<std::string> warnings;
+        if (LoadPreset(r.loadPreset, params_, state_.values, &warnings, &error)) {
+            Say("loaded " + r.loadPreset);
+            for (const std::string& w : warnings) Say("warning: " + w);
+        } else {
+            Say(error);
+        }
+    }
+    if (!r.openInput.empty() || r.openPerformer) OpenInput(r.openInput, false);
+}
+
+bool LiveView::RunAction(const ScriptAction& a, std::string* error) {
+    switch (a.kind) {
+        case ScriptAction::kSet: {
+            SettingResult resolved;
+            if (!ResolveSetting(params_, a.text, resolved, error)) return false;
+            for (const ParamSetting& s : resolved.settings) state_.values[s.index] = s.value;
+            return true;
+        }
+        case ScriptAction::kTap: clock_.Tap(glfwGetTime()); return true;
+        case ScriptAction::kBpm: clock_.SetBpm(a.number); return true;
+        case ScriptAction::kSpeed: clock_.SetSpeed(a.number); return true;
+        case ScriptAction::kPlay: clock_.SetPlaying(true); return true;
+        case ScriptAction::kPause: clock_.SetPlaying(false); return true;
+        case ScriptAction::kStep: clock_.StepOnce(); return true;
+        case ScriptAction::kScreenshot: {
+            bool ok = true;
+            Screenshot(a.text, error, &ok);
+            return ok;
+        }
+        case ScriptAction::kWindowShot:
+            if (!WriteWindowShot(gl_, window_.framebufferWidth(), window_.framebufferHeight(),
+                                 a.text, error))
+                return false;
+            Say("wrote " + std::filesystem::absolute(a.text).string());
+            return true;
+        case ScriptAction::kPresetSave:
+            if (!SavePreset(a.text, params_, state_.values, error)) return false;
+            Say("wrote " + std::filesystem::absolute(a.text).string());
+            return true;
+        case ScriptAction::kPresetLoad: {
+            std::vector<std::string> warnings;
+            if (!LoadPreset(a.text, params_, state_.values, &warnings, error)) return false;
+            Say("loaded " + a.text);
+            return true;
+        }
+        case ScriptAction::kInput: {
+            const int before = failures_;
+            OpenInput(a.text == "performer" ? "" : a.text, false);
+            if (state_.inputSource != (a.text == "performer" ? "" : a.text) ||
+                failures_ != before) {
+                if (error) *error = state_.status;
+                return false;
+            }
+            return true;
+        }
+        case ScriptAction::kView: {
+            const std::vector<DebugView>& views = DebugViews();
+            for (std::size_t i = 0; i < views.size(); ++i)
+                if (a.text == views[i].label) {
+                    if (i > 0 && !probe_.hasTargets()) {
+                        if (error) *error = "debug views need the profiling build of the effect";
+                        return false;
+                    }
+                    state_.debugView = static_cast<int>(i);
+                    return true;
+                }
+            if (error) *error = "no debug view \"" + a.text + "\"";
+            return false;
+        }
+        case ScriptAction::kRecordStart:
+            if (recorder_.recording()) return true;
+            return ToggleRecord(a.text, error);
+        case ScriptAction::kRecordStop:
+            if (!recorder_.recording()) return true;
+            return ToggleRecord("", error);
+        case ScriptAction::kRandomise:
+            state_.values = Randomised(params_, state_.values, randomSeed_++);
+            return true;
+        case ScriptAction::kReset: state_.values = DefaultValues(params_); return true;
+        case ScriptAction::kWait: return true;
+        case ScriptAction::kQuit: quit_ = true; return true;
+    }
+    return true;
+}
+
+void LiveView::DrawFrame(int fbWidth, int fbHeight) {
+    gl_.BindFramebuffer(hostgl::FRAMEBUFFER, 0);
+    gl_.Viewport(0, 0, fbWidth, fbHeight);
+    gl_.Disable(hostgl::SCISSOR_TEST);
+    gl_.ClearColor(kBackdrop[0], kBackdrop[1], kBackdrop[2], 1.0f);
+    gl_.Clear(hostgl::COLOR_BUFFER_BIT);
+
+    const int areaWidth = std::max(1, fbWidth - ParamPanel::kWidth);
+    const FitRect rect = FitInside(areaWidth, fbHeight, session_->width(), session_->height());
+    unsigned texture = session_->outputTexture();
+    FalseColour colour = FalseColour::kPremultiplied;
+    figures_.showing.clear();
+    const std::vector<DebugView>& views = DebugViews();
+    if (state_.debugView > 0 && state_.debugView < static_cast<int>(views.size())) {
+        const DebugView& view = views[static_cast<std::size_t>(state_.debugView)];
+        const unsigned target = probe_.Target(session_->instance(), view.target);
+        // A pass that has not run leaves nothing to show: the backdrop says so
+        // more plainly than the output would.
+        figures_.showing = std::string(view.label) + (target ? "" : " (not drawn yet)");
+        texture = target;
+        colour = view.colour;
+    }
+    picture_.Draw(gl_, vgl_, texture, colour, rect, fbHeight, kBackdrop);
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    const PanelRequests requests =
+        panel_.Draw(state_, clock_, glfwGetTime(), static_cast<float>(areaWidth),
+                    static_cast<float>(ParamPanel::kWidth), static_cast<float>(fbHeight));
+    if (overlay_) DrawOverlay(figures_, 8.0f, 8.0f);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    Apply(requests);
+}
+
+int LiveView::Run(std::vector<float> values, std::vector<ScriptAction> script) {
+    state_.values = std::move(values);
+    state_.inputSource = o_.input;
+    presetFolders_ = PresetFolders(FXHOST_PROJECT_DIR, ExecutableFolder());
+    state_.presets = FindPresets(presetFolders_);
+    if (probe_.hasTargets())
+        for (const DebugView& v : DebugViews()) state_.debugViews.push_back(v.label);
+    clock_.SetBpm(o_.bpm);
+
+    std::string error;
+    if (!Setup(&error) || !EnsureEffectSize(&error)) {
+        Teardown();
+        // Say has already told a failed input; anything else is told here.
+        if (!error.empty()) std::cerr << "fxhost: " << error << "\n";
+        return 1;
+    }
+    if (quit_) {
+        Teardown();
+        return 1;
+    }
+
+    ScriptRunner runner(std::move(script));
+    double last = glfwGetTime();
+    double fpsStart = last;
+    int fpsFrames = 0;
+    for (int frame = 0; !quit_ && !window_.ShouldClose(); ++frame) {
+        window_.Poll();
+        HandleKeys();
+        if (!EnsureEffectSize(&error)) {
+            Say(error);
+            ++failures_;
+            break;
+        }
+        const double now = glfwGetTime();
+        if (frame > 0) clock_.Advance(now - last);
+        last = now;
+
+        if (!input_->Next(clock_.time(), frame_, &error)) {
+            Say(error + "; back to the built-in performer");
+            OpenInput("", false);
+            if (!input_->Next(clock_.time(), frame_, &error)) break;
+        }
+        std::vector<ParamSetting> settings;
+        for (std::size_t i = 0; i < state_.values.size(); ++i)
+            settings.push_back({static_cast<FFUInt32>(i), state_.values[i]});
+        FrameTiming timing{clock_.time(), true, static_cast<float>(clock_.bpm()),
+                           static_cast<float>(clock_.BarPhase())};
+        session_->Upload(frame_);
+        timer_.Begin(vgl_);
+        const bool processed = session_->Process(timing, settings, &error);
+        timer_.End(vgl_);
+        if (!processed) {
+            Say(error);
+            ++failures_;
+            break;
+        }
+        // An event fires for one frame.
+        for (std::size_t i = 0; i < params_.size(); ++i)
+            if (params_[i].type == FF_TYPE_EVENT) state_.values[i] = 0.0f;
+        state_.displays.resize(params_.size());
+        for (std::size_t i = 0; i < params_.size(); ++i)
+            state_.displays[i] =
+                plugin_.ParamDisplay(session_->instance(), static_cast<FFUInt32>(i));
+        if (overlay_ && probe_.hasPassTimes()) figures_.passes = probe_.PassTimes();
+        figures_.gpuMs = timer_.LatestMs();
+        if (recorder_.recording()) {
+            Image output;
+            session_->ReadOutput(output);
+            if (!recorder_.Add(output, &error)) {
+                Say(error);
+                std::string ignored;
+                recorder_.Stop(&ignored);
+                state_.recording = false;
+            }
+        }
+
+        const int fbWidth = window_.framebufferWidth(), fbHeight = window_.framebufferHeight();
+        DrawFrame(fbWidth, fbHeight);
+
+        for (const ScriptAction& a : runner.Due())
+            if (!RunAction(a, &error)) {
+                Say("script line " + std::to_string(a.line) + ": " + error);
+                ++failures_;
+                quit_ = true;
+                break;
+            }
+        window_.Swap();
+
+        ++fpsFrames;
+        if (now - fpsStart >= 0.5) {
+            figures_.fps = fpsFrames / (now - fpsStart);
+            fpsStart = now;
+            fpsFrames = 0;
+        }
+        if (o_.frames > 0 && frame + 1 >= o_.frames) quit_ = true;
+    }
+    Teardown();
+    return failures_ ? 1 : 0;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The view's frame loop and everything it holds between frames: the window,
+// the effect's session and input, the panel's state, the clock, captures and
+// the script. Each frame: events, the clock, the input, the effect into the
+// host's framebuffer, the picture and the panel, the script's due actions.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/effect_session.h"
+#include "host/core/host_gl.h"
+#include "host/core/plugin_library.h"
+#include "host/media/frame_input.h"
+#include "host/view/capture.h"
+#include "host/view/effect_probe.h"
+#include "host/view/gpu_timer.h"
+#include "host/view/live_clock.h"
+#include "host/view/overlay.h"
+#include "host/view/param_panel.h"
+#include "host/view/picture_view.h"
+#include "host/view/view_command.h"
+#include "host/view/view_gl.h"
+#include "host/view/view_script.h"
+#include "host/view/view_window.h"
+
+class LiveView {
+public:
+    LiveView(const ViewOptions& o, PluginLibrary& plugin, std::vector<HostParam> params)
+        : o_(o),
+          plugin_(plugin),
+          params_(std::move(params)),
+          clock_(o.fps),
+          probe_(plugin),
+          panel_(params_, plugin.info().name + " - fxhost view") {}
+
+    // Opens the window and runs frames until quit, the window closes or
+    // --frames; the process exit code.
+    int Run(std::vector<float> values, std::vector<ScriptAction> script);
+
+    // Below this the effect gets no picture area worth drawing.
+    static constexpr int kMinimumSide = 16;
+
+private:
+    bool Setup(std::string* error);
+    void Teardown();
+    bool EnsureEffectSize(std::string* error);
+    void OpenInput(const std::string& source, bool fatal);
+    void HandleKeys();
+    void Apply(const PanelRequests& r);
+    bool RunAction(const ScriptAction& a, std::string* error);
+    void Say(const std::string& message);
+    void Screenshot(const std::string& path, std::string* error, bool* ok);
+    bool ToggleRecord(const std::string& path, std::string* error);
+    void DrawFrame(int fbWidth, int fbHeight);
+
+    const ViewOptions& o_;
+    PluginLibrary& plugin_;
+    std::vector<HostParam> params_;
+    LiveClock clock_;
+    EffectProbe probe_;
+    ParamPanel panel_;
+    PanelState state_;
+
+    ViewWindow window_;
+    hostgl::Api gl_;
+    viewgl::Api vgl_;
+    std::unique_ptr<EffectSession> session_;
+    std::unique_ptr<FrameInput> input_;
+    PictureView picture_;
+    GpuTimer timer_;
+    Recorder recorder_;
+    bool imgui_ = false;
+    bool overlay_ = true;
+    bool quit_ = false;
+    int failures_ = 0;
+    Image frame_;
+    OverlayFigures figures_;
+    std::uint32_t randomSeed_ = 1;
+    std::vector<std::string> presetFolders_;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// What the panel shows, worked out from the plug-in's declared parameters
+// alone, so it fits any FFGL 2 effect: its groups in order, one row per
+// control, a red/green/blue triple folded into one colour row.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/core/plugin_library.h"
+
+enum class RowKind { kSlider, kInteger, kCombo, kToggle, kColour, kEvent, kUnsupported };
+
+struct PanelRow {
+    RowKind kind = RowKind::kSlider;
+    FFUInt32 index = 0;  // the parameter (the red one of a colour)
+    std::string label;
+};
+
+struct PanelGroup {
+    std::string name;  // the plug-in's group (code 50); "Parameters" when it gave none
+    std::vector<PanelRow> rows;
+};
+
+// Groups in the order their first parameter appears, rows in parameter order.
+std::vector<PanelGroup> LayoutPanel(const std::vector<HostParam>& params);
+
+// Every parameter at its default.
+std::vector<float> DefaultValues(const std::vector<HostParam>& params);
+
+// A random look: each value drawn within its range (options and toggles among
+// their values), except "Mix" and "Quality", which the user keeps, and
+// parameters the panel cannot edit.
+std::vector<float> Randomised(const std::vector<HostParam>& params,
+                              const std::vector<float>& current, std::uint32_t seed);
+
+// A value as the panel stores it: clamped to the range, whole for options,
+// toggles and integers.
+float Conform(const HostParam& param, float value);

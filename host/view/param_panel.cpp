@@ -1,0 +1,175 @@
+#include "host/view/param_panel.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr float kLabelColumn = 150.0f;
+constexpr float kSliderWidth = 140.0f;
+
+bool ResetClicked() { return ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0); }
+
+void Section(const char* name) {
+    ImGui::Spacing();
+    ImGui::TextColored(ImVec4(0.55f, 0.8f, 1.0f, 1.0f), "%s", name);
+    ImGui::Separator();
+}
+
+}  // namespace
+
+ParamPanel::ParamPanel(const std::vector<HostParam>& params, std::string title)
+    : params_(params), groups_(LayoutPanel(params)), title_(std::move(title)) {}
+
+void ParamPanel::DrawRow(const PanelRow& row, PanelState& state) const {
+    const HostParam& p = params_[row.index];
+    float& v = state.values[row.index];
+    ImGui::PushID(static_cast<int>(row.index));
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(row.label.c_str());
+    ImGui::SameLine(kLabelColumn);
+    ImGui::SetNextItemWidth(kSliderWidth);
+    bool showDisplay = true;
+    switch (row.kind) {
+        case RowKind::kSlider:
+            ImGui::SliderFloat("##v", &v, p.min, p.max, "%.3f");
+            if (ResetClicked()) v = p.defaultValue;
+            break;
+        case RowKind::kInteger:
+            ImGui::SliderFloat("##v", &v, p.min, p.max, "%.0f");
+            v = std::round(v);
+            if (ResetClicked()) v = p.defaultValue;
+            break;
+        case RowKind::kCombo: {
+            const int current = static_cast<int>(std::lround(v));
+            const char* preview = current >= 0 && current < static_cast<int>(p.options.size())
+                                      ? p.options[static_cast<std::size_t>(current)].c_str()
+                                      : "?";
+            if (ImGui::BeginCombo("##v", preview)) {
+                for (std::size_t o = 0; o < p.options.size(); ++o)
+                    if (ImGui::Selectable(p.options[o].c_str(), static_cast<int>(o) == current))
+                        v = static_cast<float>(o);
+                ImGui::EndCombo();
+            }
+            if (ResetClicked()) v = p.defaultValue;
+            showDisplay = false;  // the combo already shows the option's name
+            break;
+        }
+        case RowKind::kToggle: {
+            bool on = v >= 0.5f;
+            if (ImGui::Checkbox("##v", &on)) v = on ? 1.0f : 0.0f;
+            if (ResetClicked()) v = p.defaultValue;
+            break;
+        }
+        case RowKind::kColour: {
+            float* rgb = &state.values[row.index];
+            ImGui::ColorEdit3("##v", rgb, ImGuiColorEditFlags_Float);
+            if (ResetClicked())
+                for (FFUInt32 c = 0; c < 3; ++c) rgb[c] = params_[row.index + c].defaultValue;
+            showDisplay = false;
+            break;
+        }
+        case RowKind::kEvent:
+            if (ImGui::Button("trigger")) v = 1.0f;
+            showDisplay = false;
+            break;
+        case RowKind::kUnsupported:
+            ImGui::TextDisabled("(%s: not editable here)", ParamTypeName(p.type));
+            showDisplay = false;
+            break;
+    }
+    if (showDisplay && row.index < state.displays.size() && !state.displays[row.index].empty()) {
+        ImGui::SameLine();
+        ImGui::TextDisabled("%s", state.displays[row.index].c_str());
+    }
+    ImGui::PopID();
+}
+
+PanelRequests ParamPanel::Draw(PanelState& state, LiveClock& clock, double wallTime, float x,
+                               float width, float height) const {
+    PanelRequests requests;
+    ImGui::SetNextWindowPos(ImVec2(x, 0.0f), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
+    ImGui::Begin(title_.c_str(), nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoSavedSettings);
+
+    Section("Time and beat");
+    if (ImGui::Button(clock.playing() ? "Pause" : "Play")) clock.SetPlaying(!clock.playing());
+    ImGui::SameLine();
+    if (ImGui::Button("Step")) clock.StepOnce();
+    ImGui::SameLine();
+    float speed = static_cast<float>(clock.speed());
+    ImGui::SetNextItemWidth(120.0f);
+    if (ImGui::SliderFloat("speed", &speed, 0.0f, 4.0f, "%.2fx")) clock.SetSpeed(speed);
+    if (ResetClicked()) clock.SetSpeed(1.0);
+    float bpm = static_cast<float>(clock.bpm());
+    ImGui::SetNextItemWidth(120.0f);
+    if (ImGui::InputFloat("BPM", &bpm, 1.0f, 10.0f, "%.1f")) clock.SetBpm(bpm);
+    ImGui::SameLine();
+    if (ImGui::Button("Tap")) clock.Tap(wallTime);
+    const double phase = clock.BarPhase();
+    char beat[32];
+    std::snprintf(beat, sizeof beat, "beat %d of 4", static_cast<int>(phase * 4.0) + 1);
+    ImGui::ProgressBar(static_cast<float>(phase), ImVec2(-1.0f, 0.0f), beat);
+    ImGui::Text("time %.2f s", clock.time());
+
+    for (const PanelGroup& group : groups_) {
+        if (!ImGui::CollapsingHeader(group.name.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
+        for (const PanelRow& row : group.rows) DrawRow(row, state);
+    }
+    if (ImGui::Button("Randomise")) requests.randomise = true;
+    ImGui::SameLine();
+    if (ImGui::Button("Reset all")) requests.reset = true;
+    ImGui::SameLine();
+    ImGui::TextDisabled("double-click: default");
+
+    Section("Looks");
+    ImGui::SetNextItemWidth(200.0f);
+    ImGui::InputText("##preset", &state.presetPath);
+    ImGui::SameLine();
+    if (ImGui::Button("Save")) requests.savePreset = true;
+    ImGui::SameLine();
+    if (ImGui::Button("Load")) requests.loadPreset = state.presetPath;
+    for (const std::string& preset : state.presets)
+        if (ImGui::Selectable(std::filesystem::path(preset).stem().string().c_str()))
+            requests.loadPreset = preset;
+    if (state.presets.empty()) ImGui::TextDisabled("no presets/ folder with looks found");
+
+    Section("Capture");
+    if (ImGui::Button("Screenshot (S)")) requests.screenshot = true;
+    ImGui::SameLine();
+    if (ImGui::Button(state.recording ? "Stop recording (R)" : "Record (R)"))
+        requests.toggleRecord = true;
+
+    Section("Input");
+    ImGui::SetNextItemWidth(200.0f);
+    ImGui::InputTextWithHint("##input", "performer", &state.inputSource);
+    ImGui::SameLine();
+    if (ImGui::Button("Open")) {
+        requests.openInput = state.inputSource;
+        requests.openPerformer = state.inputSource.empty();
+    }
+    ImGui::TextDisabled("a file dropped on the window opens too");
+
+    Section("Inside the effect");
+    if (state.debugViews.empty()) {
+        ImGui::TextWrapped(
+            "Pass times and debug views need the profiling build "
+            "(build/profile/Qimlab_Silkrun.so).");
+    } else {
+        ImGui::SetNextItemWidth(200.0f);
+        ImGui::Combo("view", &state.debugView, state.debugViews.data(),
+                     static_cast<int>(state.debugViews.size()));
+    }
+
+    if (!state.status.empty()) {
+        ImGui::Separator();
+        ImGui::TextWrapped("%s", state.status.c_str());
+    }
+    ImGui::End();
+    return requests;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The panel: every parameter the plug-in declares, in its groups, live; then
+// time and beat, looks, capture, input and the debug view. It edits the
+// state it is given and hands back what the view must do.
+#include <string>
+#include <vector>
+
+#include "host/core/plugin_library.h"
+#include "host/view/live_clock.h"
+#include "host/view/panel_layout.h"
+
+struct PanelState {
+    std::vector<float> values;            // by parameter index
+    std::vector<std::string> displays;    // the plug-in's text for each value (code 7)
+    std::vector<std::string> presets;     // files found in the presets folders
+    std::vector<const char*> debugViews;  // empty: not a profiling build
+    int debugView = 0;
+    std::string presetPath = "look.json";
+    std::string inputSource;
+    std::string status;  // the last thing written or gone wrong
+    bool recording = false;
+};
+
+struct PanelRequests {
+    bool screenshot = false;
+    bool toggleRecord = false;
+    bool randomise = false;
+    bool reset = false;
+    bool savePreset = false;
+    std::string loadPreset;  // a path to load, or empty
+    std::string openInput;   // an input to open, or empty ("" with openPerformer)
+    bool openPerformer = false;
+};
+
+class ParamPanel {
+public:
+    explicit ParamPanel(const std::vector<HostParam>& params, std::string title);
+    // Draws the panel at x, covering width × height of the window.
+    PanelRequests Draw(PanelState& state, LiveClock& clock, double wallTime, float x, float width,
+                       float height) const;
+    static constexpr int kWidth = 400;
+
+private:
+    void DrawRow(const PanelRow& row, PanelState& state) const;
+
+    const std::vector<HostParam>& params_;
+    std::vector<PanelGroup> groups_;
+    std::string title_;
+};

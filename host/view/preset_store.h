@@ -1,0 +1,28 @@
+#pragma once
+// Looks on disk: the current settings saved as the JSON object `fxhost render
+// --preset` reads, loaded back through the same name resolution, and the
+// presets found in the folders a user keeps them in.
+#include <string>
+#include <vector>
+
+#include "host/core/plugin_library.h"
+
+// name → value in parameter order: option parameters by option name, toggles
+// as true/false, everything else as the number itself (a colour as its three
+// components), so that what is loaded is exactly what was saved.
+std::string PresetText(const std::vector<HostParam>& params, const std::vector<float>& values);
+
+// Writes PresetText to path (atomically); false with a message.
+bool SavePreset(const std::string& path, const std::vector<HostParam>& params,
+                const std::vector<float>& values, std::string* error);
+
+// Applies a preset over values (parameters it does not name keep theirs);
+// values outside a range are clamped and reported in warnings.
+bool LoadPreset(const std::string& path, const std::vector<HostParam>& params,
+                std::vector<float>& values, std::vector<std::string>* warnings, std::string* error);
+
+// The project's presets folder and one beside the executable, each once.
+std::vector<std::string> PresetFolders(const std::string& projectDir, const std::string& exeDir);
+
+// The .json files directly inside the folders that exist, sorted by name per folder.
+std::vector<std::string> FindPresets(const std::vector<std::string>& folders);

@@ -1,0 +1,490 @@
+// fxhost view end to end: the real executable in a real window on a virtual
+// X server the test starts and stops itself, driven by scripts and real key
+// presses, its pictures compared with headless renders.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/core/image.h"
+#include "host/media/png_io.h"
+#include "virtual_display.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// Frames of the view and of render come from the same driver, settings and
+// frame times; a channel may still round differently by this much where the
+// view draws the output over its backdrop with its own shader.
+constexpr int kChannelTolerance = 2;
+// The backdrop the view draws behind the output (and render's default background).
+constexpr int kBackdrop[3] = {24, 24, 28};
+constexpr const char* kPicture = "160x90";
+constexpr int kPictureW = 160, kPictureH = 90;
+// 400 columns of panel beside a picture area exactly as wide as the picture.
+constexpr const char* kWindow = "560x400";
+constexpr int kWindowW = 560, kWindowH = 400;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Runs argv[0] (looked up on PATH) with no shell in between; display, when
+// given, replaces DISPLAY in the environment.
+Outcome RunProgram(const Args& argv, const fs::path& capture, const std::string& display = "") {
+    const fs::path outPath = capture / "stdout.txt";
+    const fs::path errPath = capture / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** v = environ; *v; ++v)
+        if (display.empty() || std::strncmp(*v, "DISPLAY=", 8) != 0) variables.push_back(*v);
+    if (!display.empty()) variables.push_back("DISPLAY=" + display);
+    std::vector<char*> envp;
+    for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome run;
+    if (started != 0) {
+        run.err = "cannot start " + argv[0] + ": " + std::strerror(started);
+        return run;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadText(outPath);
+    run.err = ReadText(errPath);
+    return run;
+}
+
+class FxhostView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(VIEW_TEST_OUTPUT) /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+
+    fs::path Path(const std::string& name) const { return dir_ / name; }
+
+    // The display every view of the test opens its window on.
+    const std::string& Display() {
+        if (display_.name().empty()) {
+            std::string error;
+            EXPECT_TRUE(display_.Start(1280, 1024, &error)) << error;
+        }
+        return display_.name();
+    }
+
+    fs::path Script(const std::string& name, const std::string& text) const {
+        std::ofstream(Path(name)) << text;
+        return Path(name);
+    }
+
+    // fxhost view on the test's virtual display.
+    Outcome View(const Args& args) {
+        Args argv = {FXHOST_PATH, "view"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, dir_, Display());
+    }
+
+    Outcome Render(const Args& args) const {
+        Args argv = {FXHOST_PATH, "render", "-q"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, dir_);
+    }
+
+    static Image Load(const fs::path& path) {
+        Image image;
+        std::string error;
+        EXPECT_TRUE(ReadPng(path.string(), image, &error)) << error;
+        return image;
+    }
+
+    fs::path dir_;
+    VirtualDisplay display_;
+};
+
+// The largest difference of any channel, and the mean over all channels.
+struct Difference {
+    int largest = 0;
+    double mean = 0.0;
+};
+
+Difference Compare(const Image& a, const Image& b) {
+    Difference d;
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return {255, 255.0};
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        const int diff = std::abs(a.rgba[i] - b.rgba[i]);
+        d.largest = std::max(d.largest, diff);
+        sum += diff;
+    }
+    d.mean = sum / static_cast<double>(a.rgba.size());
+    return d;
+}
+
+// A straight-alpha picture over the backdrop, opaque, as the view shows it.
+Image OverBackdrop(const Image& straight) {
+    Image out = straight;
+    for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
+        const int a = straight.rgba[i + 3];
+        for (int c = 0; c < 3; ++c)
+            out.rgba[i + c] = static_cast<std::uint8_t>(
+                std::lround((straight.rgba[i + c] * a + kBackdrop[c] * (255 - a)) / 255.0));
+        out.rgba[i + 3] = 255;
+    }
+    return out;
+}
+
+Image Crop(const Image& image, int x, int y, int w, int h) {
+    Image out;
+    out.Resize(w, h);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            std::copy_n(image.Pixel(x + col, y + row), 4, out.Pixel(col, row));
+    return out;
+}
+
+std::size_t DistinctColours(const Image& image) {
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4)
+        colours.insert(static_cast<std::uint32_t>(image.rgba[i]) << 16 |
+                       static_cast<std::uint32_t>(image.rgba[i + 1]) << 8 | image.rgba[i + 2]);
+    return colours.size();
+}
+
+const Args kFixedFrames = {"--fps", "30", "--bpm", "120"};
+
+Args With(Args a, const Args& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(FxhostView, ScreenshotMatchesRenderAndThePanelIsDrawn) {
+    const fs::path script = Script("shots.txt",
+                                   "wait 4\n"
+                                   "screenshot " +
+                                       Path("view.png").string() +
+                                       "\n"
+                                       "window-shot " +
+                                       Path("window.png").string() +
+                                       "\n"
+                                       "quit\n");
+    const Outcome view = View(
+        With({"--size", kPicture, "--window", kWindow, "--script", script.string()}, kFixedFrames));
+    ASSERT_EQ(view.exitCode, 0) << view.err;
+    EXPECT_NE(view.err.find("wrote " + Path("view.png").string()), std::string::npos) << view.err;
+    // Frame 4 of the view is the last of a five-frame render.
+    const Outcome render =
+        Render(With({"--size", kPicture, "--frames", "5", "--output", Path("render.png").string()},
+                    kFixedFrames));
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+
+    const Image shot = Load(Path("view.png"));
+    const Image rendered = Load(Path("render.png"));
+    const Difference own = Compare(shot, rendered);
+    EXPECT_LE(own.largest, kChannelTolerance) << "mean " << own.mean;
+
+    const Image window = Load(Path("window.png"));
+    ASSERT_EQ(window.width, kWindowW);
+    ASSERT_EQ(window.height, kWindowH);
+    // The picture area is as wide as the picture: shown pixel for pixel, centred.
+    const int top = (kWindowH - kPictureH) / 2;
+    const Difference shown =
+        Compare(Crop(window, 0, top, kPictureW, kPictureH), OverBackdrop(rendered));
+    EXPECT_LE(shown.largest, kChannelTolerance + 1) << "mean " << shown.mean;
+
+    const Image panel = Crop(window, kPictureW, 0, kWindowW - kPictureW, kWindowH);
+    EXPECT_GT(DistinctColours(panel), 16u) << "the panel looks empty";
+    // Outside the picture and its overlay, only the backdrop.
+    const std::uint8_t* corner = window.Pixel(2, kWindowH - 3);
+    EXPECT_EQ(corner[0], kBackdrop[0]);
+    EXPECT_EQ(corner[1], kBackdrop[1]);
+    EXPECT_EQ(corner[2], kBackdrop[2]);
+}
+
+TEST_F(FxhostView, AChangedParameterShowsNextFrameAndItsPresetReproducesIt) {
+    const std::string change = "set Hair Color=Jet Black\nset Caustics=1\nset Strands=0.6\n";
+    auto script = [&](const std::string& name, const std::string& tag, bool changed) {
+        return Script(name,
+                      "wait 2\n"
+                      "screenshot " +
+                          Path(tag + "-before.png").string() + "\n" +
+                          (changed ? change : std::string()) +
+                          "wait 1\n"
+                          "screenshot " +
+                          Path(tag + "-after.png").string() +
+                          "\n"
+                          "preset save " +
+                          Path(tag + ".json").string() +
+                          "\n"
+                          "quit\n");
+    };
+    const Args base = With({"--size", kPicture, "--window", kWindow}, kFixedFrames);
+    const Outcome changed =
+        View(With(base, {"--script", script("changed.txt", "changed", true).string()}));
+    ASSERT_EQ(changed.exitCode, 0) << changed.err;
+    const Outcome control =
+        View(With(base, {"--script", script("control.txt", "control", false).string()}));
+    ASSERT_EQ(control.exitCode, 0) << control.err;
+
+    // Up to the change the two runs are the same; the frame after it is not.
+    EXPECT_LE(Compare(Load(Path("changed-before.png")), Load(Path("control-before.png"))).largest,
+              0);
+    const Difference after =
+        Compare(Load(Path("changed-after.png")), Load(Path("control-after.png")));
+    EXPECT_GT(after.mean, 4.0) << "largest " << after.largest;
+
+    const std::string preset = ReadText(Path("changed.json"));
+    EXPECT_NE(preset.find("\"Hair Color\": \"Jet Black\""), std::string::npos) << preset;
+    EXPECT_NE(preset.find("\"Caustics\": 1"), std::string::npos) << preset;
+
+    // The saved look, loaded into a fresh view, gives what render gives it.
+    const Outcome reloaded = View(With(
+        base,
+        {"--preset", Path("changed.json").string(), "--script",
+         Script("reload.txt", "wait 3\nscreenshot " + Path("reloaded.png").string() + "\nquit\n")
+             .string()}));
+    ASSERT_EQ(reloaded.exitCode, 0) << reloaded.err;
+    const Outcome render =
+        Render(With({"--size", kPicture, "--frames", "4", "--preset", Path("changed.json").string(),
+                     "--output", Path("render.png").string()},
+                    kFixedFrames));
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_LE(Compare(Load(Path("reloaded.png")), Load(Path("render.png"))).largest,
+              kChannelTolerance);
+    const Outcome plain =
+        Render(With({"--size", kPicture, "--frames", "4", "--output", Path("plain.png").string()},
+                    kFixedFrames));
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_GT(Compare(Load(Path("reloaded.png")), Load(Path("plain.png"))).mean, 4.0);
+
+    // Loaded by the script mid-run, the preset does what the settings did.
+    auto midRun = [&](const std::string& tag, const std::string& apply) {
+        return View(With(
+            base, {"--script", Script(tag + ".txt", "wait 1\n" + apply + "wait 2\nscreenshot " +
+                                                        Path(tag + ".png").string() + "\nquit\n")
+                                   .string()}));
+    };
+    const Outcome set = midRun("set", change);
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const Outcome load = midRun("load", "preset load " + Path("changed.json").string() + "\n");
+    ASSERT_EQ(load.exitCode, 0) << load.err;
+    EXPECT_LE(Compare(Load(Path("load.png")), Load(Path("set.png"))).largest, 0);
+}
+
+TEST_F(FxhostView, DebugViewsShowTheProfilingBuildsTextures) {
+    if (std::string(SILKRUN_PROFILE_PLUGIN).empty())
+        GTEST_SKIP() << "no profiling build configured";
+    const char* views[] = {"output", "strands",        "comb strips",
+                           "flow",   "light gradient", "caustics"};
+    // Every pass at work: a style whose strands fall from the first frame, the
+    // picture combed, caustics on.
+    std::string text =
+        "set Style=Wet Fall\nset Strands=0.6\nset Comb Picture=1\nset Caustics=1\nwait 3\n";
+    for (const char* v : views)
+        text += std::string("view ") + v + "\nwait 1\nwindow-shot " +
+                Path(std::string(v) + ".png").string() + "\n";
+    text += "view no such view\n";
+    const Outcome run = View({SILKRUN_PROFILE_PLUGIN, "--size", kPicture, "--window", kWindow,
+                              "--fps", "30", "--script", Script("views.txt", text).string()});
+    // The last line names a view that does not exist: the script stops there, failing.
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("no debug view \"no such view\""), std::string::npos) << run.err;
+    const int top = (kWindowH - kPictureH) / 2;
+    const Image output = Crop(Load(Path("output.png")), 0, top, kPictureW, kPictureH);
+    for (const char* v : views) {
+        if (std::string(v) == "output") continue;
+        const Image shown = Crop(Load(Path(std::string(v) + ".png")), 0, top, kPictureW, kPictureH);
+        EXPECT_GT(Compare(shown, output).mean, 2.0) << v << " looks like the output";
+        EXPECT_GT(DistinctColours(shown), 8u) << v << " is flat";
+    }
+}
+
+TEST_F(FxhostView, TheReleaseBuildOffersNoDebugView) {
+    const Outcome run = View({"--size", kPicture, "--window", kWindow, "--script",
+                              Script("view.txt", "view flow\n").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("profiling build"), std::string::npos) << run.err;
+}
+
+struct FailureCase {
+    const char* name;
+    bool display;  // run on a virtual display
+    Args args;
+    std::vector<std::string> says;
+};
+
+TEST_F(FxhostView, FailuresSayWhyAndExitNonZero) {
+    const std::string notText = Script("not-a-library.so", "plain text").string();
+    const std::string badScript = Script("bad.txt", "wait 1\njump\n").string();
+    const FailureCase cases[] = {
+        {"no display",
+         false,
+         {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", FXHOST_PATH, "view"},
+         {"DISPLAY", "Xvfb"}},
+        {"not a library", true, {notText}, {notText}},
+        {"no plugMain", true, {NOT_AN_EFFECT_PATH}, {"not an FFGL plug-in"}},
+        {"unreadable input",
+         true,
+         {"--input", "/nonexistent/clip.mp4"},
+         {"cannot read input /nonexistent/clip.mp4"}},
+        {"missing picture",
+         true,
+         {"--input", "/nonexistent/still.png"},
+         {"/nonexistent/still.png"}},
+        {"no such camera", true, {"--input", "/dev/video97"}, {"no camera at /dev/video97"}},
+        {"bad script",
+         false,
+         {FXHOST_PATH, "view", "--script", badScript},
+         {"line 2", "unknown action \"jump\""}},
+        {"bad setting",
+         false,
+         {FXHOST_PATH, "view", "--set", "Shyne=1"},
+         {"did you mean \"Shine\""}},
+        {"bad size", false, {FXHOST_PATH, "view", "--size", "0x90"}, {"--size"}},
+        {"window too small", false, {FXHOST_PATH, "view", "--window", "300x200"}, {"--window"}},
+    };
+    for (const FailureCase& c : cases) {
+        const Outcome run =
+            c.display ? View(With(c.args, {"--frames", "3"})) : RunProgram(c.args, dir_);
+        EXPECT_NE(run.exitCode, 0) << c.name;
+        EXPECT_NE(run.exitCode, -1) << c.name << ": did not exit normally";
+        for (const std::string& s : c.says)
+            EXPECT_NE(run.err.find(s), std::string::npos) << c.name << ": " << run.err;
+    }
+}
+
+// Real key presses, as a user makes them (xdotool through the X server): S
+// writes a screenshot into the working folder, Escape quits cleanly.
+TEST_F(FxhostView, RealKeysTakeAScreenshotAndQuit) {
+    const fs::path driver = Script("keys.sh", R"(#!/bin/sh
+cd "$1" || exit 90
+"$2" view --size 160x90 --window 560x400 --frames 3000 &
+view=$!
+for i in $(seq 100); do
+  window=$(xdotool search --name "fxhost view" 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { kill $view; exit 91; }
+# Without a window manager, keys go to the window under the pointer.
+xdotool mousemove --window "$window" 20 20
+sleep 0.3
+xdotool key s
+for i in $(seq 100); do
+  ls view-shot-*.png >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool key Escape
+wait $view
+)");
+    const Outcome run =
+        RunProgram({"sh", driver.string(), dir_.string(), FXHOST_PATH}, dir_, Display());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<fs::path> shots;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_))
+        if (e.path().filename().string().rfind("view-shot-", 0) == 0) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("wrote " + shots[0].string()), std::string::npos) << run.err;
+    const Image shot = Load(shots[0]);
+    EXPECT_EQ(shot.width, kPictureW);
+    EXPECT_EQ(shot.height, kPictureH);
+}
+
+// The picture in the README: the view as a user sees it, at a readable size,
+// with the profiling build's pass times when there is one.
+TEST_F(FxhostView, ReadmeScreenshot) {
+    const fs::path shot = fs::path(VIEW_TEST_OUTPUT) / "view-window.png";
+    Args args = {
+        "--size",
+        "640x360",
+        "--window",
+        "1040x600",
+        "--fps",
+        "30",
+        "--script",
+        Script("readme.txt", "wait 10\nwindow-shot " + shot.string() + "\nquit\n").string()};
+    if (!std::string(SILKRUN_PROFILE_PLUGIN).empty())
+        args.insert(args.begin(), SILKRUN_PROFILE_PLUGIN);
+    const Outcome run = View(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Image window = Load(shot);
+    EXPECT_EQ(window.width, 1040);
+    EXPECT_GT(DistinctColours(window), 256u);
+}
+
+// A clip shorter than the run plays on in a loop, and a recording of it is a
+// video ffmpeg can read back.
+TEST_F(FxhostView, AVideoLoopsAndARecordingIsWritten) {
+    const fs::path clip = Path("clip.mp4");
+    const Outcome made = RunProgram(
+        {"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+         "testsrc=size=64x48:rate=30:duration=0.2", "-pix_fmt", "yuv420p", clip.string()},
+        dir_);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path video = Path("recording.mp4");
+    const Outcome run = View({"--input", clip.string(), "--size", kPicture, "--window", kWindow,
+                              "--fps", "30", "--script",
+                              Script("record.txt", "record start " + video.string() +
+                                                       "\nwait 14\nrecord stop\nscreenshot " +
+                                                       Path("last.png").string() + "\nquit\n")
+                                  .string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("wrote " + video.string()), std::string::npos) << run.err;
+    // The clip's test pattern is opaque: the effect's output is opaque too.
+    const Image last = Load(Path("last.png"));
+    ASSERT_FALSE(last.rgba.empty());
+    EXPECT_EQ(last.Pixel(kPictureW / 2, kPictureH / 2)[3], 255);
+    const Outcome probe = RunProgram(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=nb_read_frames,width,height", "-of", "default=noprint_wrappers=1", video.string()},
+        dir_);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    // Recording ran from the frame after "record start" to the one "record stop" followed.
+    EXPECT_NE(probe.out.find("width=160"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("nb_read_frames=14"), std::string::npos) << probe.out;
+}
+
+}  // namespace

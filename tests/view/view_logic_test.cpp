@@ -1,0 +1,352 @@
+// The parts of fxhost view that need neither a window nor GL: fitting the
+// picture, the clock and beat, the script, the panel's layout and the looks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/view/fit_rect.h"
+#include "host/view/live_clock.h"
+#include "host/view/panel_layout.h"
+#include "host/view/preset_store.h"
+#include "host/view/view_script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FitCase {
+    int areaW, areaH, w, h;
+    FitRect expected;
+};
+
+TEST(FitInside, KeepsAspectAndCentres) {
+    const FitCase cases[] = {
+        {160, 400, 160, 90, {0, 155, 160, 90}},  // same width: pixel for pixel
+        {320, 180, 160, 90, {0, 0, 320, 180}},   // scaled up to fill
+        {100, 100, 200, 50, {0, 37, 100, 25}},   // wide picture in a square
+        {100, 100, 50, 200, {37, 0, 25, 100}},   // tall picture in a square
+        {881, 760, 880, 760, {0, 0, 880, 760}},  // one spare column stays empty
+        {0, 100, 10, 10, {0, 0, 0, 0}},          // no area: nothing drawn
+        {100, 100, 0, 10, {0, 0, 0, 0}},
+    };
+    for (const FitCase& c : cases) {
+        const FitRect r = FitInside(c.areaW, c.areaH, c.w, c.h);
+        EXPECT_EQ(r.x, c.expected.x) << c.areaW << "x" << c.areaH << " " << c.w << "x" << c.h;
+        EXPECT_EQ(r.y, c.expected.y) << c.areaW << "x" << c.areaH << " " << c.w << "x" << c.h;
+        EXPECT_EQ(r.width, c.expected.width) << c.areaW << "x" << c.areaH;
+        EXPECT_EQ(r.height, c.expected.height) << c.areaW << "x" << c.areaH;
+    }
+}
+
+TEST(LiveClock, FixedStepGivesRenderTimes) {
+    LiveClock clock(30.0);
+    for (int i = 1; i <= 90; ++i) {
+        clock.Advance(123.0);  // the wall clock is ignored with a fixed step
+        EXPECT_EQ(clock.time(), i / 30.0) << "frame " << i;
+    }
+}
+
+TEST(LiveClock, PauseHoldsAndStepMovesOneFrame) {
+    LiveClock clock(10.0);
+    clock.Advance(0);
+    clock.SetPlaying(false);
+    clock.Advance(0);
+    clock.Advance(0);
+    EXPECT_DOUBLE_EQ(clock.time(), 0.1);
+    clock.StepOnce();
+    clock.Advance(0);
+    EXPECT_DOUBLE_EQ(clock.time(), 0.2);
+    clock.Advance(0);
+    EXPECT_DOUBLE_EQ(clock.time(), 0.2);
+}
+
+TEST(LiveClock, SpeedScalesFromNowOn) {
+    LiveClock clock(10.0);
+    clock.Advance(0);
+    clock.SetSpeed(2.0);
+    clock.Advance(0);
+    EXPECT_NEAR(clock.time(), 0.3, 1e-12);
+    LiveClock wall;
+    wall.SetSpeed(0.5);
+    wall.Advance(1.0);
+    EXPECT_NEAR(wall.time(), 0.5, 1e-12);
+    wall.SetSpeed(-1.0);  // refused
+    EXPECT_EQ(wall.speed(), 0.5);
+}
+
+TEST(LiveClock, BarPhaseMatchesRenderBpm) {
+    // render --bpm: phase = fraction of t × bpm / 60 / 4.
+    LiveClock clock(30.0);
+    clock.SetBpm(124.0);
+    for (int i = 1; i < 200; ++i) {
+        clock.Advance(0);
+        const double bars = (i / 30.0) * 124.0 / 60.0 / 4.0;
+        EXPECT_NEAR(clock.BarPhase(), bars - std::floor(bars), 1e-9) << "frame " << i;
+    }
+}
+
+TEST(LiveClock, TapsSetTempoAndDownbeat) {
+    LiveClock clock;
+    clock.Advance(1.25);
+    const double taps[] = {10.0, 10.5, 11.0, 11.5};  // 120 BPM
+    clock.SetBpm(90.0);
+    for (double t : taps) clock.Tap(t);
+    EXPECT_NEAR(clock.bpm(), 120.0, 1e-9);
+    EXPECT_NEAR(clock.BarPhase(), 0.0, 1e-12);  // the first tap marked the downbeat
+    clock.Advance(0.5);                         // one beat later
+    EXPECT_NEAR(clock.BarPhase(), 0.25, 1e-9);
+    clock.Tap(20.0);  // a new series: tempo kept, downbeat moved
+    EXPECT_NEAR(clock.bpm(), 120.0, 1e-9);
+    EXPECT_NEAR(clock.BarPhase(), 0.0, 1e-12);
+    clock.Tap(20.1);  // 600 BPM: out of range, ignored
+    EXPECT_NEAR(clock.bpm(), 120.0, 1e-9);
+}
+
+struct ScriptCase {
+    const char* line;
+    bool ok;
+    ScriptAction::Kind kind;
+    const char* text;
+    double number;
+};
+
+TEST(ParseScript, EachActionAndItsMistakes) {
+    const ScriptCase cases[] = {
+        {"set Hair Color=Copper", true, ScriptAction::kSet, "Hair Color=Copper", 0},
+        {"  tap  ", true, ScriptAction::kTap, "", 0},
+        {"bpm 128", true, ScriptAction::kBpm, "", 128},
+        {"speed 0.5", true, ScriptAction::kSpeed, "", 0.5},
+        {"pause", true, ScriptAction::kPause, "", 0},
+        {"step", true, ScriptAction::kStep, "", 0},
+        {"screenshot out/a b.png", true, ScriptAction::kScreenshot, "out/a b.png", 0},
+        {"window-shot w.png", true, ScriptAction::kWindowShot, "w.png", 0},
+        {"preset save look.json", true, ScriptAction::kPresetSave, "look.json", 0},
+        {"preset load look.json", true, ScriptAction::kPresetLoad, "look.json", 0},
+        {"record start r.mp4", true, ScriptAction::kRecordStart, "r.mp4", 0},
+        {"record stop", true, ScriptAction::kRecordStop, "", 0},
+        {"input clip.mp4", true, ScriptAction::kInput, "clip.mp4", 0},
+        {"view caustics", true, ScriptAction::kView, "caustics", 0},
+        {"wait 0", true, ScriptAction::kWait, "", 0},
+        {"wait 12", true, ScriptAction::kWait, "", 12},
+        {"quit", true, ScriptAction::kQuit, "", 0},
+        {"jump 3", false, ScriptAction::kQuit, "", 0},
+        {"set", false, ScriptAction::kQuit, "", 0},
+        {"tap 3", false, ScriptAction::kQuit, "", 0},
+        {"bpm fast", false, ScriptAction::kQuit, "", 0},
+        {"bpm -5", false, ScriptAction::kQuit, "", 0},
+        {"wait 1.5", false, ScriptAction::kQuit, "", 0},
+        {"wait -1", false, ScriptAction::kQuit, "", 0},
+        {"preset keep x.json", false, ScriptAction::kQuit, "", 0},
+        {"preset save", false, ScriptAction::kQuit, "", 0},
+        {"record stop now", false, ScriptAction::kQuit, "", 0},
+    };
+    for (const ScriptCase& c : cases) {
+        std::vector<ScriptAction> actions;
+        std::string error;
+        const std::string text = std::string("# a comment\n\n") + c.line + "\n";
+        EXPECT_EQ(ParseScript(text, actions, &error), c.ok) << c.line << ": " << error;
+        if (!c.ok) {
+            EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << c.line << ": " << error;
+            continue;
+        }
+        ASSERT_EQ(actions.size(), 1u) << c.line;
+        EXPECT_EQ(actions[0].kind, c.kind) << c.line;
+        EXPECT_EQ(actions[0].text, c.text) << c.line;
+        EXPECT_EQ(actions[0].number, c.number) << c.line;
+        EXPECT_EQ(actions[0].line, 3) << c.line;
+    }
+}
+
+TEST(ScriptRunner, WaitLetsThatManyFramesRender) {
+    std::vector<ScriptAction> actions;
+    std::string error;
+    ASSERT_TRUE(ParseScript(
+        "tap\nwait 3\nscreenshot a.png\nwait 0\nstep\nwait 1\nquit\nscreenshot never.png\n",
+        actions, &error))
+        << error;
+    ScriptRunner runner(actions);
+    std::vector<std::vector<ScriptAction::Kind>> perFrame;
+    for (int frame = 0; frame < 7; ++frame) {
+        std::vector<ScriptAction::Kind> kinds;
+        for (const ScriptAction& a : runner.Due()) kinds.push_back(a.kind);
+        perFrame.push_back(kinds);
+    }
+    using K = ScriptAction::Kind;
+    const std::vector<std::vector<K>> expected = {{K::kTap},  {}, {}, {K::kScreenshot, K::kStep},
+                                                  {K::kQuit}, {}, {}};
+    EXPECT_EQ(perFrame, expected);
+}
+
+HostParam Param(FFUInt32 index, const char* name, FFUInt32 type, const char* group,
+                float def = 0.5f, float lo = 0.0f, float hi = 1.0f,
+                std::vector<std::string> options = {}) {
+    HostParam p;
+    p.index = index;
+    p.name = name;
+    p.type = type;
+    p.group = group;
+    p.defaultValue = def;
+    p.min = lo;
+    p.max = hi;
+    p.options = std::move(options);
+    if (type == FF_TYPE_OPTION) p.max = static_cast<float>(p.options.size() - 1);
+    return p;
+}
+
+std::vector<HostParam> SampleParams() {
+    return {
+        Param(0, "Style", FF_TYPE_OPTION, "Look", 1, 0, 0, {"A", "B", "C"}),
+        Param(1, "Amount", FF_TYPE_STANDARD, "Look", 0.25f, -2.0f, 2.0f),
+        Param(2, "Tint", FF_TYPE_RED, "Colour", 0.1f),
+        Param(3, "Tint_green", FF_TYPE_GREEN, "Colour", 0.2f),
+        Param(4, "Tint_blue", FF_TYPE_BLUE, "Colour", 0.3f),
+        Param(5, "Lonely Red", FF_TYPE_RED, "Colour", 0.4f),
+        Param(6, "On", FF_TYPE_BOOLEAN, "Look", 1.0f),
+        Param(7, "Count", FF_TYPE_INTEGER, "", 3.0f, 0.0f, 10.0f),
+        Param(8, "Name", FF_TYPE_TEXT, ""),
+        Param(9, "Mix", FF_TYPE_STANDARD, "Output", 0.7f),
+        Param(10, "Quality", FF_TYPE_OPTION, "Output", 2, 0, 0, {"Low", "Mid", "High", "Max"}),
+        Param(11, "Kick", FF_TYPE_EVENT, "Output", 0.0f),
+    };
+}
+
+TEST(LayoutPanel, GroupsInOrderAndColoursFolded) {
+    const std::vector<PanelGroup> groups = LayoutPanel(SampleParams());
+    std::vector<std::string> seen;
+    for (const PanelGroup& g : groups) {
+        std::string line = g.name + ":";
+        for (const PanelRow& r : g.rows)
+            line += " " + std::to_string(r.index) + "/" + std::to_string(static_cast<int>(r.kind));
+        seen.push_back(line);
+    }
+    auto k = [](RowKind kind) { return std::to_string(static_cast<int>(kind)); };
+    const std::vector<std::string> expected = {
+        "Look: 0/" + k(RowKind::kCombo) + " 1/" + k(RowKind::kSlider) + " 6/" + k(RowKind::kToggle),
+        "Colour: 2/" + k(RowKind::kColour) + " 5/" + k(RowKind::kSlider),
+        "Parameters: 7/" + k(RowKind::kInteger) + " 8/" + k(RowKind::kUnsupported),
+        "Output: 9/" + k(RowKind::kSlider) + " 10/" + k(RowKind::kCombo) + " 11/" +
+            k(RowKind::kEvent),
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(Randomised, StaysInRangeAndKeepsMixAndQuality) {
+    const std::vector<HostParam> params = SampleParams();
+    std::vector<float> current = DefaultValues(params);
+    current[9] = 0.33f;
+    current[10] = 3.0f;
+    bool anyChanged = false;
+    for (std::uint32_t seed = 1; seed <= 50; ++seed) {
+        const std::vector<float> v = Randomised(params, current, seed);
+        ASSERT_EQ(v.size(), params.size());
+        EXPECT_EQ(v[9], 0.33f);
+        EXPECT_EQ(v[10], 3.0f);
+        EXPECT_EQ(v[11], current[11]);  // an event is never fired by a random look
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            EXPECT_GE(v[i], params[i].min) << params[i].name;
+            EXPECT_LE(v[i], params[i].max) << params[i].name;
+        }
+        EXPECT_EQ(v[0], std::round(v[0]));
+        EXPECT_EQ(v[7], std::round(v[7]));
+        anyChanged = anyChanged || v[1] != current[1];
+    }
+    EXPECT_TRUE(anyChanged);
+}
+
+TEST(Conform, ClampsAndRoundsByKind) {
+    const std::vector<HostParam> params = SampleParams();
+    EXPECT_EQ(Conform(params[1], 5.0f), 2.0f);
+    EXPECT_EQ(Conform(params[1], -0.125f), -0.125f);
+    EXPECT_EQ(Conform(params[0], 1.4f), 1.0f);
+    EXPECT_EQ(Conform(params[6], 0.7f), 1.0f);
+    EXPECT_EQ(Conform(params[1], NAN), 0.25f);
+}
+
+class PresetFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("fxhost-view-presets-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(PresetFiles, WhatIsSavedLoadsBackExactly) {
+    const std::vector<HostParam> params = SampleParams();
+    std::vector<float> saved = DefaultValues(params);
+    saved[0] = 2.0f;
+    saved[1] = -1.2345678f;  // not a short decimal: must survive as the same float
+    saved[2] = 1.0f / 3.0f;
+    saved[6] = 0.0f;
+    saved[7] = 9.0f;
+    const std::string path = (dir_ / "look.json").string();
+    std::string error;
+    ASSERT_TRUE(SavePreset(path, params, saved, &error)) << error;
+
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"Style\": \"C\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"On\": false"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"Name\""), std::string::npos) << text;
+
+    std::vector<float> loaded = DefaultValues(params);
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(LoadPreset(path, params, loaded, &warnings, &error)) << error;
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(loaded, saved);
+}
+
+TEST_F(PresetFiles, BadPresetsSayWhy) {
+    const std::vector<HostParam> params = SampleParams();
+    struct Case {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"{\"Amont\": 1}", "did you mean \"On\", \"Amount\""},
+        {"{\"Style\": \"Z\"}", "unknown option"},
+        {"[1, 2]", "JSON object"},
+        {"{oops", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (dir_ / "bad.json").string();
+        std::ofstream(path) << c.text;
+        std::vector<float> values = DefaultValues(params);
+        const std::vector<float> before = values;
+        std::string error;
+        EXPECT_FALSE(LoadPreset(path, params, values, nullptr, &error)) << c.text;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.text << " -> " << error;
+        EXPECT_EQ(values, before) << c.text;
+    }
+}
+
+TEST_F(PresetFiles, FoundInBothFoldersOnce) {
+    fs::create_directories(dir_ / "project" / "presets");
+    fs::create_directories(dir_ / "bin" / "presets");
+    std::ofstream(dir_ / "project" / "presets" / "b.json") << "{}";
+    std::ofstream(dir_ / "project" / "presets" / "a.json") << "{}";
+    std::ofstream(dir_ / "project" / "presets" / "notes.txt") << "x";
+    std::ofstream(dir_ / "bin" / "presets" / "c.json") << "{}";
+    const std::vector<std::string> folders =
+        PresetFolders((dir_ / "project").string(), (dir_ / "bin").string());
+    ASSERT_EQ(folders.size(), 2u);
+    std::vector<std::string> names;
+    for (const std::string& p : FindPresets(folders))
+        names.push_back(fs::path(p).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.json", "b.json", "c.json"}));
+    // The executable beside the project's own folder: listed once.
+    EXPECT_EQ(PresetFolders((dir_ / "project").string(), (dir_ / "project").string()).size(), 1u);
+    EXPECT_TRUE(FindPresets({(dir_ / "missing").string()}).empty());
+}
+
+}  // namespace
