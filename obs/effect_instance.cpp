@@ -10,6 +10,7 @@ bool EffectInstance::Start(const PluginLibrary& library, const hostgl::Api& gl,
     extra_ = &extra;
     // The effect builds its GL objects here: OBS's bindings must survive that too.
     const GLStateSnapshot state = CaptureGLState(gl);
+    ApplyFFGLDefaults(gl, extra, 0, width, height);
     instance_ = library.Instantiate(width, height);
     RestoreGLState(gl, extra, state);
     if (!instance_) return false;
@@ -62,29 +63,8 @@ bool EffectInstance::Render(const EffectFrame& frame, const std::vector<float>& 
             library_->SetParam(instance_, static_cast<FFUInt32>(i), values[i]);
             sent_[i] = values[i];
         }
-        // The effect draws into the bound HostFBO with the output viewport and
-        // the FFGL default state, which OBS's own state need not match.
-        gl_->BindFramebuffer(hostgl::FRAMEBUFFER, framebuffer_);
-        gl_->Viewport(0, 0, frame.width, frame.height);
-        gl_->Disable(hostgl::SCISSOR_TEST);
-        gl_->Disable(hostgl::BLEND);
-        extra_->BlendFuncSeparate(hostgl::ONE, hostgl::ZERO, hostgl::ONE, hostgl::ZERO);
-        extra_->BlendEquationSeparate(hostgl::FUNC_ADD, hostgl::FUNC_ADD);
-        gl_->Disable(hostgl::FRAMEBUFFER_SRGB);
-        gl_->Disable(hostgl::DEPTH_TEST);
-        gl_->Disable(hostgl::STENCIL_TEST);
-        gl_->Disable(hostgl::CULL_FACE);
-        gl_->ColorMask(1, 1, 1, 1);
-        gl_->UseProgram(0);
-        gl_->BindVertexArray(0);
-        gl_->BindBuffer(hostgl::ARRAY_BUFFER, 0);
-        for (int unit = GLStateSnapshot::kUnits - 1; unit >= 0; --unit) {
-            gl_->ActiveTexture(hostgl::TEXTURE0 + static_cast<hostgl::Enum>(unit));
-            gl_->BindTexture(hostgl::TEXTURE_2D, 0);
-            gl_->BindSampler(static_cast<hostgl::Uint>(unit), 0);
-        }
-        gl_->PixelStorei(hostgl::PACK_ALIGNMENT, 4);
-        gl_->PixelStorei(hostgl::UNPACK_ALIGNMENT, 4);
+        // The effect draws into the bound HostFBO with the output viewport.
+        ApplyFFGLDefaults(*gl_, *extra_, framebuffer_, frame.width, frame.height);
         ok = library_->ProcessFrame(instance_, frame.input, frame.width, frame.height,
                                     framebuffer_) == FF_SUCCESS;
     }

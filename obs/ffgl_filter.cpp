@@ -51,9 +51,12 @@ std::string LibraryPath(obs_data_t* settings) {
     return path && *path ? path : DefaultLibraryPath();
 }
 
+void LogFromEffect(char* message) { blog(LOG_INFO, "[FFGL Effect] effect: %s", message); }
+
 LoadedEffect LoadEffect(const std::string& path) {
     LoadedEffect effect;
     std::string error;
+    ShareWindowSystemLibraries();
     effect.library = AcquireLibrary(path, &error);
     if (!effect.library) {
         effect.failed = true;
@@ -61,6 +64,10 @@ LoadedEffect LoadEffect(const std::string& path) {
                         " (the source passes through unchanged)";
         return effect;
     }
+    // The effect's own messages (shader build failures) belong in OBS's log.
+    using SetLog = void (*)(PFNLog);
+    if (auto setLog = reinterpret_cast<SetLog>(effect.library->Symbol("SetLogCallback")))
+        setLog(LogFromEffect);
     const std::vector<HostParam> params = effect.library->QueryParams();
     effect.controls = LayoutControls(params);
     effect.paramCount = params.size();
@@ -144,6 +151,8 @@ bool RenderEffect(FfglFilter* f, uint32_t cx, uint32_t cy) {
     const hostgl::Api* gl = HostGL();
     const ExtraGL* extra = ExtraCalls(LookupGL);
     if (gs_get_device_type() != GS_DEVICE_OPENGL || !gl || !extra) return false;
+    static const bool shared = (ShareWindowSystemLibraries(), true);
+    (void)shared;
 
     std::vector<float> values;
     double bpm = 0.0;

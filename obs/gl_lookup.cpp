@@ -21,6 +21,12 @@ void* LookupGL(const char* name) {
     return nullptr;
 }
 
+void ShareWindowSystemLibraries() {
+    static const char* const kLibraries[] = {"libEGL.so.1", "libGLX.so.0", "libGL.so.1",
+                                             "libOpenGL.so.0"};
+    for (const char* name : kLibraries) dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD);
+}
+
 const hostgl::Api* HostGL() {
     // Filled on the graphics thread, the first time a filter renders.
     static hostgl::Api api;

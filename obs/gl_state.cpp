@@ -4,6 +4,10 @@ namespace {
 
 constexpr hostgl::Enum kDrawFramebufferBinding = 0x8CA6;
 constexpr hostgl::Enum kReadFramebufferBinding = 0x8CAA;
+constexpr hostgl::Enum kPixelPackBuffer = 0x88EB;
+constexpr hostgl::Enum kPixelUnpackBuffer = 0x88EC;
+constexpr hostgl::Enum kPixelPackBufferBinding = 0x88ED;
+constexpr hostgl::Enum kPixelUnpackBufferBinding = 0x88EF;
 
 void SetEnabled(const hostgl::Api& gl, hostgl::Enum cap, bool on) {
     if (on) gl.Enable(cap);
@@ -60,6 +64,8 @@ GLStateSnapshot CaptureGLState(const hostgl::Api& gl) {
     gl.ActiveTexture(E(s.activeTexture));
     gl.GetIntegerv(hostgl::PACK_ALIGNMENT, &s.packAlignment);
     gl.GetIntegerv(hostgl::UNPACK_ALIGNMENT, &s.unpackAlignment);
+    gl.GetIntegerv(kPixelPackBufferBinding, &s.packBuffer);
+    gl.GetIntegerv(kPixelUnpackBufferBinding, &s.unpackBuffer);
     return s;
 }
 
@@ -89,4 +95,40 @@ void RestoreGLState(const hostgl::Api& gl, const ExtraGL& extra, const GLStateSn
     gl.ActiveTexture(E(s.activeTexture));
     gl.PixelStorei(hostgl::PACK_ALIGNMENT, s.packAlignment);
     gl.PixelStorei(hostgl::UNPACK_ALIGNMENT, s.unpackAlignment);
+    gl.BindBuffer(kPixelPackBuffer, U(s.packBuffer));
+    gl.BindBuffer(kPixelUnpackBuffer, U(s.unpackBuffer));
+}
+
+void ApplyFFGLDefaults(const hostgl::Api& gl, const ExtraGL& extra, unsigned framebuffer,
+                       int width, int height) {
+    gl.BindFramebuffer(hostgl::FRAMEBUFFER, framebuffer);
+    gl.Viewport(0, 0, width, height);
+    gl.Disable(hostgl::SCISSOR_TEST);
+    gl.Disable(hostgl::BLEND);
+    extra.BlendFuncSeparate(hostgl::ONE, hostgl::ZERO, hostgl::ONE, hostgl::ZERO);
+    extra.BlendEquationSeparate(hostgl::FUNC_ADD, hostgl::FUNC_ADD);
+    gl.Disable(hostgl::FRAMEBUFFER_SRGB);
+    gl.Disable(hostgl::DEPTH_TEST);
+    gl.Disable(hostgl::STENCIL_TEST);
+    gl.Disable(hostgl::CULL_FACE);
+    gl.ColorMask(1, 1, 1, 1);
+    gl.UseProgram(0);
+    gl.BindVertexArray(0);
+    gl.BindBuffer(hostgl::ARRAY_BUFFER, 0);
+    // A bound unpack buffer would turn the effect's texture uploads into reads
+    // from OBS's buffer.
+    gl.BindBuffer(kPixelPackBuffer, 0);
+    gl.BindBuffer(kPixelUnpackBuffer, 0);
+    for (int unit = GLStateSnapshot::kUnits - 1; unit >= 0; --unit) {
+        gl.ActiveTexture(hostgl::TEXTURE0 + static_cast<hostgl::Enum>(unit));
+        gl.BindTexture(hostgl::TEXTURE_2D, 0);
+        gl.BindSampler(static_cast<hostgl::Uint>(unit), 0);
+    }
+    gl.PixelStorei(hostgl::PACK_ALIGNMENT, 4);
+    gl.PixelStorei(hostgl::UNPACK_ALIGNMENT, 4);
+    // An effect checks its own object creation with glGetError: an error OBS
+    // left unread would read as the effect's failure. GL keeps at most one
+    // flag per error kind, so a few reads empty the queue.
+    for (int i = 0; i < 8 && gl.GetError() != hostgl::NO_ERROR; ++i) {
+    }
 }

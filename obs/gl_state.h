@@ -35,7 +35,12 @@ struct GLStateSnapshot {
     int textures[kUnits] = {};
     int samplers[kUnits] = {};
     int packAlignment = 4, unpackAlignment = 4;
+    int packBuffer = 0, unpackBuffer = 0;  // OBS streams uploads through these
 };
 
 GLStateSnapshot CaptureGLState(const hostgl::Api& gl);
+// The state an FFGL effect may assume on entry (the protocol's defaults), with
+// the framebuffer and viewport given: OBS's own need not match it.
+void ApplyFFGLDefaults(const hostgl::Api& gl, const ExtraGL& extra, unsigned framebuffer,
+                       int width, int height);
 void RestoreGLState(const hostgl::Api& gl, const ExtraGL& extra, const GLStateSnapshot& state);

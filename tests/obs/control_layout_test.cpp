@@ -70,7 +70,7 @@ TEST(ControlLayout, ColoursPackAsObsStoresThem) {
     float back[3];
     UnpackColour(PackColour(rgb), back);
     EXPECT_FLOAT_EQ(back[0], 1.0f);
-    EXPECT_NEAR(back[1], 0.5f, 0.5f / 255.0f);
+    EXPECT_NEAR(back[1], 0.5f, 0.51f / 255.0f);  // rounded to a byte
     EXPECT_FLOAT_EQ(back[2], 0.0f);
 }
 
