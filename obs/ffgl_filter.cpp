@@ -170,7 +170,7 @@ bool RenderEffect(FfglFilter* f, uint32_t cx, uint32_t cy) {
     }
     if (!f->running || !cx || !cy) return false;
     if (cx == f->refusedCx && cy == f->refusedCy) return false;
-    if (!f->capture.Capture(f->context, cx, cy, *extra)) return false;
+    if (!f->capture.Capture(f->context, cx, cy)) return false;
 
     const int width = static_cast<int>(cx), height = static_cast<int>(cy);
     if (!f->instance.Started() || f->instance.Width() != width || f->instance.Height() != height) {

@@ -4,7 +4,17 @@
 
 namespace {
 
-constexpr unsigned kTexture2D = 0x0DE1;
+constexpr uint32_t kTurnOver = GS_FLIP_V;
+
+// Draws texture at cx x cy with OBS's default effect, its bytes unconverted.
+void DrawBytes(gs_texture_t* texture, uint32_t flip, uint32_t cx, uint32_t cy) {
+    gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
+    const bool srgb = gs_framebuffer_srgb_enabled();
+    gs_enable_framebuffer_srgb(false);
+    gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), texture);
+    while (gs_effect_loop(effect, "Draw")) gs_draw_sprite(texture, flip, cx, cy);
+    gs_enable_framebuffer_srgb(srgb);
+}
 
 }  // namespace
 
@@ -17,7 +27,7 @@ bool SourceCapture::Ensure(uint32_t cx, uint32_t cy) {
     if (render_ && input_ && output_ && cx == cx_ && cy == cy_) return true;
     Release();
     render_ = gs_texrender_create(GS_RGBA, GS_ZS_NONE);
-    input_ = gs_texture_create(cx, cy, GS_RGBA_UNORM, 1, nullptr, 0);
+    input_ = gs_texrender_create(GS_RGBA_UNORM, GS_ZS_NONE);
     output_ = gs_texture_create(cx, cy, GS_RGBA_UNORM, 1, nullptr, GS_RENDER_TARGET);
     cx_ = cx;
     cy_ = cy;
@@ -26,7 +36,7 @@ bool SourceCapture::Ensure(uint32_t cx, uint32_t cy) {
     return false;
 }
 
-bool SourceCapture::Capture(obs_source_t* filter, uint32_t cx, uint32_t cy, const ExtraGL& extra) {
+bool SourceCapture::Capture(obs_source_t* filter, uint32_t cx, uint32_t cy) {
     obs_source_t* target = obs_filter_get_target(filter);
     obs_source_t* parent = obs_filter_get_parent(filter);
     if (!target || !parent || !Ensure(cx, cy)) return false;
@@ -41,9 +51,7 @@ bool SourceCapture::Capture(obs_source_t* filter, uint32_t cx, uint32_t cy, cons
     vec4 clear;
     vec4_zero(&clear);
     gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
-    // OBS keeps textures top row first; the effect reads GL's rows, bottom
-    // first, so the picture is drawn upside down into the capture.
-    gs_ortho(0.0f, static_cast<float>(cx), static_cast<float>(cy), 0.0f, -100.0f, 100.0f);
+    gs_ortho(0.0f, static_cast<float>(cx), 0.0f, static_cast<float>(cy), -100.0f, 100.0f);
     const uint32_t flags = obs_source_get_output_flags(parent);
     if (target == parent && !(flags & OBS_SOURCE_CUSTOM_DRAW) && !(flags & OBS_SOURCE_ASYNC))
         obs_source_default_render(target);
@@ -52,32 +60,34 @@ bool SourceCapture::Capture(obs_source_t* filter, uint32_t cx, uint32_t cy, cons
     gs_blend_state_pop();
     gs_texrender_end(render_);
 
-    extra.CopyImageSubData(GLName(gs_texrender_get_texture(render_)), kTexture2D, 0, 0, 0, 0,
-                           GLName(input_), kTexture2D, 0, 0, 0, 0, static_cast<int>(cx),
-                           static_cast<int>(cy), 1);
+
+    gs_texrender_reset(input_);
+    if (!gs_texrender_begin(input_, cx, cy)) return false;
+    gs_blend_state_push();
+    gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
+    gs_ortho(0.0f, static_cast<float>(cx), 0.0f, static_cast<float>(cy), -100.0f, 100.0f);
+    // OBS keeps textures top row first; the effect reads GL's rows, bottom
+    // first, so the picture is turned over on the way.
+    DrawBytes(gs_texrender_get_texture(render_), kTurnOver, cx, cy);
+    gs_blend_state_pop();
+    gs_texrender_end(input_);
     return true;
 }
 
 void SourceCapture::DrawOutput() const {
-    gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
-    gs_eparam_t* image = gs_effect_get_param_by_name(effect, "image");
-    // The output holds the bytes the effect wrote: sampled and stored as they
-    // are, with no sRGB conversion either way.
-    const bool srgb = gs_framebuffer_srgb_enabled();
-    gs_enable_framebuffer_srgb(false);
+    // The output holds the bytes the effect wrote, premultiplied.
     gs_blend_state_push();
     gs_blend_function(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
-    gs_effect_set_texture(image, output_);
-    while (gs_effect_loop(effect, "Draw")) gs_draw_sprite(output_, GS_FLIP_V, cx_, cy_);
+    DrawBytes(output_, kTurnOver, cx_, cy_);
     gs_blend_state_pop();
-    gs_enable_framebuffer_srgb(srgb);
 }
 
 void SourceCapture::Release() {
     if (render_) gs_texrender_destroy(render_);
-    if (input_) gs_texture_destroy(input_);
+    if (input_) gs_texrender_destroy(input_);
     if (output_) gs_texture_destroy(output_);
     render_ = nullptr;
-    input_ = output_ = nullptr;
+    input_ = nullptr;
+    output_ = nullptr;
     cx_ = cy_ = 0;
 }

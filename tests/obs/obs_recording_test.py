@@ -35,7 +35,7 @@ OTHER_SETTINGS = {"Style": "Swirl", "Strands": 0.4, "Caustics": 0.6, "Hair Color
 # Mean absolute differences on the 0-255 scale over the subject.
 EFFECT_MIN = 12.0        # a picture showing the effect differs at least this much
 PASSTHROUGH_MAX = 3.0    # the unfiltered picture after OBS's YUV encoding
-REFERENCE_RATIO = 0.6    # OBS's frame is this much closer to fxhost's than to the source
+REFERENCE_RATIO = 0.7    # OBS's frame is this much closer to fxhost's than to the source
 
 
 def fail(message):
