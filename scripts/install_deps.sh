@@ -11,6 +11,7 @@ packages=(
   glslang-tools
   libcli11-dev nlohmann-json3-dev libpng-dev
   ffmpeg
+  libobs-dev obs-studio
   wine wine64 xvfb xauth
   clang libclang-rt-14-dev
   python3

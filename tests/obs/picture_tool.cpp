@@ -1,7 +1,7 @@
 // Pictures for the OBS tests, and the numbers they compare:
 //   picture_tool performer OUT.png WIDTH HEIGHT
 //     the built-in performer, still (time 0), straight alpha: the image source
-//   picture_tool diff A.png B.png MASK.png X
+//   picture_tool diff A B MASK.png X   (A and B: .png or .pam)
 //     the mean absolute difference (0-255, over red, green and blue) between A
 //     and B, both laid over black, in the MASK-sized region at column X: over
 //     the pixels the mask's subject covers (alpha above half) and over all of it.
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/media/pam_io.h"
 #include "host/media/performer.h"
 #include "host/media/png_io.h"
 
@@ -25,10 +26,18 @@ double OverBlack(const Image& image, int x, int y, int channel) {
     return static_cast<double>(p[channel]) * p[3] / 255.0;
 }
 
+// Frames cut from recordings come as PAM: no colour chunks for a PNG reader
+// to apply on the way in.
+bool ReadPicture(const std::string& path, Image& image, std::string* error) {
+    const bool pam = path.size() > 4 && path.compare(path.size() - 4, 4, ".pam") == 0;
+    return pam ? ReadPam(path, image, error) : ReadPng(path, image, error);
+}
+
 int Diff(const char* pathA, const char* pathB, const char* pathMask, int x0) {
     Image a, b, mask;
     std::string error;
-    if (!ReadPng(pathA, a, &error) || !ReadPng(pathB, b, &error) || !ReadPng(pathMask, mask, &error))
+    if (!ReadPicture(pathA, a, &error) || !ReadPicture(pathB, b, &error) ||
+        !ReadPicture(pathMask, mask, &error))
         return Fail(error);
     if (a.width != b.width || a.height != b.height) return Fail("the pictures differ in size");
     if (x0 < 0 || x0 + mask.width > a.width || mask.height != a.height)
