@@ -26,9 +26,7 @@ const ExtraGL* ExtraCalls(void* (*lookup)(const char*)) {
             reinterpret_cast<decltype(extra.BlendFuncSeparate)>(lookup("glBlendFuncSeparate"));
         extra.BlendEquationSeparate = reinterpret_cast<decltype(extra.BlendEquationSeparate)>(
             lookup("glBlendEquationSeparate"));
-        extra.CopyImageSubData =
-            reinterpret_cast<decltype(extra.CopyImageSubData)>(lookup("glCopyImageSubData"));
-        return extra.BlendFuncSeparate && extra.BlendEquationSeparate && extra.CopyImageSubData;
+        return extra.BlendFuncSeparate && extra.BlendEquationSeparate;
     }();
     return complete ? &extra : nullptr;
 }

@@ -10,11 +10,6 @@ struct ExtraGL {
     void(HOSTGL_APIENTRY* BlendFuncSeparate)(hostgl::Enum, hostgl::Enum, hostgl::Enum,
                                              hostgl::Enum) = nullptr;
     void(HOSTGL_APIENTRY* BlendEquationSeparate)(hostgl::Enum, hostgl::Enum) = nullptr;
-    void(HOSTGL_APIENTRY* CopyImageSubData)(hostgl::Uint, hostgl::Enum, hostgl::Int, hostgl::Int,
-                                            hostgl::Int, hostgl::Int, hostgl::Uint, hostgl::Enum,
-                                            hostgl::Int, hostgl::Int, hostgl::Int, hostgl::Int,
-                                            hostgl::Sizei, hostgl::Sizei,
-                                            hostgl::Sizei) = nullptr;
 };
 // Null when a call is missing.
 const ExtraGL* ExtraCalls(void* (*lookup)(const char*));
