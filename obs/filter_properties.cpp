@@ -32,8 +32,12 @@ void AddControl(obs_properties_t* props, const Control& c) {
                 obs_property_list_add_string(list, option.c_str(), option.c_str());
             break;
         }
-        case ControlKind::Toggle: obs_properties_add_bool(props, key, label); break;
-        case ControlKind::Colour: obs_properties_add_color(props, key, label); break;
+        case ControlKind::Toggle:
+            obs_properties_add_bool(props, key, label);
+            break;
+        case ControlKind::Colour:
+            obs_properties_add_color(props, key, label);
+            break;
     }
 }
 
@@ -41,7 +45,8 @@ void AddControl(obs_properties_t* props, const Control& c) {
 
 void AddEffectControls(obs_properties_t* props, const std::vector<Control>& controls,
                        const std::string& status, bool failed) {
-    obs_property_t* line = obs_properties_add_text(props, kStatusKey, status.c_str(), OBS_TEXT_INFO);
+    obs_property_t* line =
+        obs_properties_add_text(props, kStatusKey, status.c_str(), OBS_TEXT_INFO);
     obs_property_text_set_info_type(line, failed ? OBS_TEXT_INFO_ERROR : OBS_TEXT_INFO_NORMAL);
     for (const Control& c : controls) {
         if (c.group.empty()) {

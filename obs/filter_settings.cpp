@@ -24,7 +24,9 @@ void SetControlDefaults(obs_data_t* settings, const std::vector<Control>& contro
     for (const Control& c : controls) {
         const char* key = c.key.c_str();
         switch (c.kind) {
-            case ControlKind::Slider: obs_data_set_default_double(settings, key, c.defaults[0]); break;
+            case ControlKind::Slider:
+                obs_data_set_default_double(settings, key, c.defaults[0]);
+                break;
             case ControlKind::Integer:
                 obs_data_set_default_int(settings, key, std::llround(c.defaults[0]));
                 break;
@@ -56,8 +58,12 @@ std::vector<float> ReadControlValues(obs_data_t* settings, const std::vector<Con
                 case ControlKind::Integer:
                     v[0] = static_cast<float>(obs_data_get_int(settings, key));
                     break;
-                case ControlKind::Options: v[0] = OptionIndex(c, obs_data_get_string(settings, key)); break;
-                case ControlKind::Toggle: v[0] = obs_data_get_bool(settings, key) ? 1.0f : 0.0f; break;
+                case ControlKind::Options:
+                    v[0] = OptionIndex(c, obs_data_get_string(settings, key));
+                    break;
+                case ControlKind::Toggle:
+                    v[0] = obs_data_get_bool(settings, key) ? 1.0f : 0.0f;
+                    break;
                 case ControlKind::Colour:
                     UnpackColour(static_cast<std::uint32_t>(obs_data_get_int(settings, key)), v);
                     break;

@@ -38,7 +38,8 @@ protected:
         gl_.GenTextures(1, &texture);
         gl_.BindTexture(hostgl::TEXTURE_2D, texture);
         gl_.TexImage2D(hostgl::TEXTURE_2D, 0, static_cast<int>(hostgl::RGBA8), kSize, kSize, 0,
-                       hostgl::RGBA, hostgl::UNSIGNED_BYTE, pixels.empty() ? nullptr : pixels.data());
+                       hostgl::RGBA, hostgl::UNSIGNED_BYTE,
+                       pixels.empty() ? nullptr : pixels.data());
         gl_.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MIN_FILTER, hostgl::LINEAR);
         gl_.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MAG_FILTER, hostgl::LINEAR);
         return texture;

@@ -207,12 +207,14 @@ def fxhost_reference(args, picture, settings, out):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=["effect", "bad_library", "two_filters"])
-    for option in ["obs", "xvfb", "module", "module-data", "plugin", "fxhost", "picture-tool",
-                   "work"]:
+    paths = ["obs", "xvfb", "module", "module-data", "plugin", "fxhost", "picture-tool", "work"]
+    for option in paths:
         parser.add_argument("--" + option, required=True)
     args = parser.parse_args()
-    for option in ["obs", "xvfb", "module", "module_data", "plugin", "fxhost", "picture_tool", "work"]:
-        setattr(args, option, os.path.abspath(getattr(args, option)))
+    # The configuration written into the temporary home names them absolutely.
+    for option in paths:
+        key = option.replace("-", "_")
+        setattr(args, key, os.path.abspath(getattr(args, key)))
 
     shutil.rmtree(args.work, ignore_errors=True)
     home = os.path.join(args.work, "home")
