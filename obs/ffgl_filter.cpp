@@ -87,6 +87,7 @@ void Update(void* data, obs_data_t* settings) {
         f->path = path;
         f->effect = LoadEffect(path);
         if (f->effect.failed) blog(LOG_WARNING, "[FFGL Effect] %s", f->effect.status.c_str());
+        else blog(LOG_INFO, "[FFGL Effect] loaded %s", path.c_str());
     }
     SetControlDefaults(settings, f->effect.controls);
     f->values = ReadControlValues(settings, f->effect.controls, f->effect.paramCount);

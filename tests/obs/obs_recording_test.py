@@ -7,8 +7,9 @@ image source and the filter on it), starts OBS recording, lets it run a few
 seconds, stops it with SIGINT (as a user closing it) and compares a frame of the
 recording:
 
-  effect       the subject differs clearly from the unfiltered picture, and is
-               much closer to fxhost's rendering of the same settings
+  effect       the filter, naming no library, loads Silkrun from beside the
+               module; the subject differs clearly from the unfiltered picture,
+               and is much closer to fxhost's rendering of the same settings
   bad_library  a filter whose library cannot load passes the source through
                unchanged, and OBS does not crash
   two_filters  two sources side by side, each with its own filter: both show
@@ -51,7 +52,9 @@ def run(cmd, **kw):
 
 
 def filter_settings(library, settings):
-    data = {"library_path": library, "bpm": 0.0}
+    data = {"bpm": 0.0}
+    if library:
+        data["library_path"] = library
     for name, value in settings.items():
         data["param:" + name] = value
     return data
@@ -226,7 +229,8 @@ def main():
     frame = os.path.join(args.work, "frame.pam")
 
     if args.case == "effect":
-        sources = [("Performer", 0, filter_settings(args.plugin, SETTINGS))]
+        # No library named: the filter's default, Silkrun beside the module.
+        sources = [("Performer", 0, filter_settings(None, SETTINGS))]
         canvas = WIDTH
     elif args.case == "bad_library":
         sources = [("Performer", 0, filter_settings("/nonexistent/effect.so", SETTINGS))]
@@ -239,6 +243,9 @@ def main():
     install_module(config, args)
     recording = record(args, home, record_dir)
     check_log(home, ["obs-ffgl-host"])
+    if args.case == "effect":
+        check_log(home, ["[FFGL Effect] loaded " + os.path.join(
+            config, "plugins", "obs-ffgl-host", "bin", "64bit", os.path.basename(args.plugin))])
     extract_frame(recording, frame)
 
     if args.case == "bad_library":
