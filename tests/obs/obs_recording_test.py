@@ -188,6 +188,19 @@ def check_log(home, must_contain):
             fail("OBS's log lacks %r; see %s" % (needle, obs_log(home)))
 
 
+def check_saved_settings(config, expected):
+    # OBS saves the collection on the way out; the next start reads it back.
+    with open(os.path.join(config, "basic", "scenes", "ObsTest.json")) as f:
+        collection = json.load(f)
+    saved = [flt["settings"] for source in collection["sources"]
+             for flt in source.get("filters", []) if flt["id"] == "ffgl_effect_filter"]
+    if not saved:
+        fail("the saved scene collection lost the filter")
+    for key, value in expected.items():
+        if saved[0].get(key) != value:
+            fail("the saved scene holds %s=%r, not %r" % (key, saved[0].get(key), value))
+
+
 def extract_frame(recording, out):
     run(["ffmpeg", "-v", "error", "-y", "-ss", str(FRAME_AT), "-i", recording, "-frames:v", "1",
          "-pix_fmt", "rgba", out])
@@ -244,6 +257,7 @@ def main():
     recording = record(args, home, record_dir)
     check_log(home, ["obs-ffgl-host"])
     if args.case == "effect":
+        check_saved_settings(config, sources[0][2])
         check_log(home, ["[FFGL Effect] loaded " + os.path.join(
             config, "plugins", "obs-ffgl-host", "bin", "64bit", os.path.basename(args.plugin))])
     extract_frame(recording, frame)
