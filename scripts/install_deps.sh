@@ -12,6 +12,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libpng-dev
   ffmpeg
   libglfw3-dev libimgui-dev xdotool
+  libobs-dev obs-studio
   wine wine64 xvfb xauth
   clang libclang-rt-14-dev
   python3

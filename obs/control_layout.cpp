@@ -1,0 +1,73 @@
+#include "obs/control_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool IsColourTriple(const std::vector<HostParam>& params, std::size_t i) {
+    return params[i].type == FF_TYPE_RED && i + 2 < params.size() &&
+           params[i + 1].type == FF_TYPE_GREEN && params[i + 2].type == FF_TYPE_BLUE;
+}
+
+Control Single(const HostParam& p, ControlKind kind) {
+    Control c;
+    c.kind = kind;
+    c.key = ControlKey(p.name);
+    c.label = p.name;
+    c.group = p.group;
+    c.index = p.index;
+    c.min = p.min;
+    c.max = p.max;
+    c.defaults[0] = p.defaultValue;
+    c.options = p.options;
+    return c;
+}
+
+}  // namespace
+
+std::string ControlKey(const std::string& name) { return "param:" + name; }
+
+std::vector<Control> LayoutControls(const std::vector<HostParam>& params) {
+    std::vector<Control> controls;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const HostParam& p = params[i];
+        if (IsColourTriple(params, i)) {
+            Control c = Single(p, ControlKind::Colour);
+            c.min = 0.0f;
+            c.max = 1.0f;
+            c.defaults[1] = params[i + 1].defaultValue;
+            c.defaults[2] = params[i + 2].defaultValue;
+            controls.push_back(std::move(c));
+            i += 2;
+            continue;
+        }
+        switch (p.type) {
+            case FF_TYPE_BOOLEAN: controls.push_back(Single(p, ControlKind::Toggle)); break;
+            case FF_TYPE_OPTION:
+                if (!p.options.empty()) controls.push_back(Single(p, ControlKind::Options));
+                break;
+            case FF_TYPE_INTEGER: controls.push_back(Single(p, ControlKind::Integer)); break;
+            case FF_TYPE_EVENT:
+            case FF_TYPE_TEXT:
+            case FF_TYPE_FILE:
+            case FF_TYPE_BUFFER: break;
+            default: controls.push_back(Single(p, ControlKind::Slider)); break;
+        }
+    }
+    return controls;
+}
+
+std::uint32_t PackColour(const float rgb[3]) {
+    std::uint32_t colour = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+        const float v = std::clamp(rgb[c], 0.0f, 1.0f);
+        colour |= static_cast<std::uint32_t>(std::lround(v * 255.0f)) << (8 * c);
+    }
+    return colour;
+}
+
+void UnpackColour(std::uint32_t colour, float rgb[3]) {
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = static_cast<float>((colour >> (8 * c)) & 0xFFu) / 255.0f;
+}

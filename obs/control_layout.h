@@ -1,0 +1,34 @@
+#pragma once
+// The controls a host shows for an effect, derived from its parameter list:
+// one control per parameter, except that a red/green/blue triple becomes one
+// colour. Each control is saved under its parameter's name, so saved settings
+// survive an effect update that reorders parameters.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/core/plugin_library.h"
+
+enum class ControlKind { Slider, Integer, Options, Toggle, Colour };
+
+struct Control {
+    ControlKind kind = ControlKind::Slider;
+    std::string key;    // the settings key: "param:" and the parameter's name
+    std::string label;  // the parameter's name
+    std::string group;  // the effect's group, empty for none
+    FFUInt32 index = 0;  // the parameter (the red one of a colour)
+    float min = 0.0f, max = 1.0f;
+    float defaults[3] = {0.0f, 0.0f, 0.0f};  // one value, or red, green and blue
+    std::vector<std::string> options;
+};
+
+// The controls in parameter order; events, text, file and buffer parameters
+// have no control (their values are not floats a slider can hold).
+std::vector<Control> LayoutControls(const std::vector<HostParam>& params);
+
+// The settings key of a parameter name.
+std::string ControlKey(const std::string& name);
+
+// An OBS colour (0xAABBGGRR) from red, green and blue in 0..1, and back.
+std::uint32_t PackColour(const float rgb[3]);
+void UnpackColour(std::uint32_t colour, float rgb[3]);

@@ -1,0 +1,6 @@
+#pragma once
+// Where the filter finds Silkrun when the user names no library: beside this
+// module (where the install puts it), else the build that made the module.
+#include <string>
+
+std::string DefaultLibraryPath();

@@ -1,0 +1,51 @@
+#pragma once
+// One effect instance on a context another program owns: a framebuffer object
+// on the program's output texture is the effect's HostFBO, and each frame is
+// the protocol's call order (beat, time, changed parameters, frame) inside a
+// capture and restore of the program's GL state.
+#include <vector>
+
+#include "host/core/host_gl.h"
+#include "host/core/plugin_library.h"
+#include "obs/gl_state.h"
+
+struct EffectFrame {
+    unsigned input = 0;   // premultiplied RGBA, rows bottom to top
+    unsigned output = 0;  // RGBA8 texture of the same size
+    int width = 0, height = 0;
+    double seconds = 0.0;  // the host's clock
+    float bpm = 0.0f;      // 0: no beat call
+    float barPhase = 0.0f;
+};
+
+class EffectInstance {
+public:
+    EffectInstance() = default;
+    EffectInstance(const EffectInstance&) = delete;
+    EffectInstance& operator=(const EffectInstance&) = delete;
+
+    // Code 18 for a width x height output; false when the effect refused.
+    bool Start(const PluginLibrary& library, const hostgl::Api& gl, const ExtraGL& extra,
+               int width, int height);
+    // Code 19 and the framebuffer; safe when not started. Needs the context.
+    void Stop();
+    bool Started() const { return instance_ != nullptr; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Renders one frame; values are by parameter index, NaN for "never set".
+    // Only values that changed since the last frame are sent.
+    bool Render(const EffectFrame& frame, const std::vector<float>& values);
+
+private:
+    bool EnsureFramebuffer(unsigned output);
+
+    const PluginLibrary* library_ = nullptr;
+    const hostgl::Api* gl_ = nullptr;
+    const ExtraGL* extra_ = nullptr;
+    FFInstanceID instance_ = nullptr;
+    int width_ = 0, height_ = 0;
+    unsigned framebuffer_ = 0;
+    unsigned attached_ = 0;  // the texture the framebuffer draws into
+    std::vector<float> sent_;
+};

@@ -1,0 +1,231 @@
+#include "obs/ffgl_filter.h"
+
+#include <obs-module.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "obs/bar_phase.h"
+#include "obs/control_layout.h"
+#include "obs/default_library.h"
+#include "obs/effect_instance.h"
+#include "obs/filter_properties.h"
+#include "obs/filter_settings.h"
+#include "obs/gl_lookup.h"
+#include "obs/library_cache.h"
+#include "obs/source_capture.h"
+
+namespace {
+
+struct LoadedEffect {
+    std::shared_ptr<PluginLibrary> library;
+    std::vector<Control> controls;
+    std::size_t paramCount = 0;
+    std::string status;
+    bool failed = false;
+};
+
+struct FfglFilter {
+    obs_source_t* context = nullptr;
+
+    // Written by update (UI thread), read by the render: under mutex. Lock
+    // order: the graphics context first, then mutex.
+    std::mutex mutex;
+    std::string path;
+    LoadedEffect effect;
+    std::vector<float> values;
+    double bpm = 0.0;
+
+    // The graphics thread's own.
+    std::shared_ptr<PluginLibrary> running;
+    EffectInstance instance;
+    SourceCapture capture;
+    uint64_t startNs = 0;
+    uint32_t refusedCx = 0, refusedCy = 0;  // a size the effect would not instantiate at
+};
+
+std::string LibraryPath(obs_data_t* settings) {
+    const char* path = obs_data_get_string(settings, kLibraryPathKey);
+    return path && *path ? path : DefaultLibraryPath();
+}
+
+void LogFromEffect(char* message) { blog(LOG_INFO, "[FFGL Effect] effect: %s", message); }
+
+LoadedEffect LoadEffect(const std::string& path) {
+    LoadedEffect effect;
+    std::string error;
+    ShareWindowSystemLibraries();
+    effect.library = AcquireLibrary(path, &error);
+    if (!effect.library) {
+        effect.failed = true;
+        effect.status = "Not loaded: " + (error.empty() ? path : error) +
+                        " (the source passes through unchanged)";
+        return effect;
+    }
+    // The effect's own messages (shader build failures) belong in OBS's log.
+    using SetLog = void (*)(PFNLog);
+    if (auto setLog = reinterpret_cast<SetLog>(effect.library->Symbol("SetLogCallback")))
+        setLog(LogFromEffect);
+    const std::vector<HostParam> params = effect.library->QueryParams();
+    effect.controls = LayoutControls(params);
+    effect.paramCount = params.size();
+    const HostPluginInfo& info = effect.library->info();
+    effect.status = info.name + " " + std::to_string(info.versionMajor) + "." +
+                    std::to_string(info.versionMinor) + ": " + info.description;
+    return effect;
+}
+
+const char* GetName(void*) { return obs_module_text("FFGLEffect"); }
+
+void Update(void* data, obs_data_t* settings) {
+    auto* f = static_cast<FfglFilter*>(data);
+    const std::string path = LibraryPath(settings);
+    std::lock_guard<std::mutex> lock(f->mutex);
+    if (path != f->path || !f->effect.library) {
+        f->path = path;
+        f->effect = LoadEffect(path);
+        if (f->effect.failed) blog(LOG_WARNING, "[FFGL Effect] %s", f->effect.status.c_str());
+        else blog(LOG_INFO, "[FFGL Effect] loaded %s", path.c_str());
+    }
+    SetControlDefaults(settings, f->effect.controls);
+    f->values = ReadControlValues(settings, f->effect.controls, f->effect.paramCount);
+    f->bpm = obs_data_get_double(settings, kBpmKey);
+}
+
+void* Create(obs_data_t* settings, obs_source_t* source) {
+    auto* f = new FfglFilter;
+    f->context = source;
+    Update(f, settings);
+    return f;
+}
+
+void Destroy(void* data) {
+    auto* f = static_cast<FfglFilter*>(data);
+    // The instance, its textures and (for the last user) the library's
+    // de-initialise all release GL objects: inside OBS's context.
+    obs_enter_graphics();
+    f->instance.Stop();
+    f->capture.Release();
+    f->running.reset();
+    {
+        std::lock_guard<std::mutex> lock(f->mutex);
+        f->effect = LoadedEffect();
+    }
+    obs_leave_graphics();
+    delete f;
+}
+
+void GetDefaults(obs_data_t* settings) {
+    obs_data_set_default_string(settings, kLibraryPathKey, DefaultLibraryPath().c_str());
+    obs_data_set_default_double(settings, kBpmKey, 120.0);
+}
+
+bool LibraryChanged(void*, obs_properties_t* props, obs_property_t*, obs_data_t* settings) {
+    // The sheet follows the library being chosen, before update applies it.
+    const LoadedEffect effect = LoadEffect(LibraryPath(settings));
+    RemoveEffectControls(props);
+    AddEffectControls(props, effect.controls, effect.status, effect.failed);
+    return true;
+}
+
+obs_properties_t* GetProperties(void* data) {
+    auto* f = static_cast<FfglFilter*>(data);
+    obs_properties_t* props = obs_properties_create();
+    obs_property_t* path = obs_properties_add_path(props, kLibraryPathKey, "Effect library",
+                                                   OBS_PATH_FILE, "FFGL effect (*.so)", nullptr);
+    obs_property_set_modified_callback2(path, LibraryChanged, f);
+    obs_property_t* bpm =
+        obs_properties_add_float_slider(props, kBpmKey, "Tempo (BPM, 0: none)", 0.0, 300.0, 0.1);
+    obs_property_float_set_suffix(bpm, " BPM");
+    if (f) {
+        std::lock_guard<std::mutex> lock(f->mutex);
+        AddEffectControls(props, f->effect.controls, f->effect.status, f->effect.failed);
+    }
+    return props;
+}
+
+enum gs_color_space ColorSpace(void*, size_t, const enum gs_color_space*) { return GS_CS_SRGB; }
+
+bool RenderEffect(FfglFilter* f, uint32_t cx, uint32_t cy) {
+    const hostgl::Api* gl = HostGL();
+    const ExtraGL* extra = ExtraCalls(LookupGL);
+    if (gs_get_device_type() != GS_DEVICE_OPENGL || !gl || !extra) return false;
+    static const bool shared = (ShareWindowSystemLibraries(), true);
+    (void)shared;
+
+    std::vector<float> values;
+    double bpm = 0.0;
+    std::shared_ptr<PluginLibrary> library;
+    {
+        std::lock_guard<std::mutex> lock(f->mutex);
+        library = f->effect.library;
+        values = f->values;
+        bpm = f->bpm;
+    }
+    if (library != f->running) {
+        f->instance.Stop();
+        f->running = library;
+        f->refusedCx = f->refusedCy = 0;
+    }
+    if (!f->running || !cx || !cy) return false;
+    if (cx == f->refusedCx && cy == f->refusedCy) return false;
+    if (!f->capture.Capture(f->context, cx, cy)) return false;
+
+    const int width = static_cast<int>(cx), height = static_cast<int>(cy);
+    if (!f->instance.Started() || f->instance.Width() != width || f->instance.Height() != height) {
+        if (!f->instance.Start(*f->running, *gl, *extra, width, height)) {
+            f->refusedCx = cx;
+            f->refusedCy = cy;
+            blog(LOG_WARNING, "[FFGL Effect] the effect could not create an instance at %ux%u", cx,
+                 cy);
+            return false;
+        }
+    }
+    const uint64_t now = obs_get_video_frame_time();
+    if (!f->startNs) f->startNs = now;
+    EffectFrame frame;
+    frame.input = GLName(f->capture.Input());
+    frame.output = GLName(f->capture.Output());
+    frame.width = width;
+    frame.height = height;
+    frame.seconds = static_cast<double>(now - f->startNs) / 1e9;
+    frame.bpm = static_cast<float>(bpm);
+    frame.barPhase = BarPhase(frame.seconds, bpm);
+    if (!f->instance.Render(frame, values)) return false;
+    f->capture.DrawOutput();
+    return true;
+}
+
+void VideoRender(void* data, gs_effect_t*) {
+    auto* f = static_cast<FfglFilter*>(data);
+    obs_source_t* target = obs_filter_get_target(f->context);
+    const uint32_t cx = target ? obs_source_get_base_width(target) : 0;
+    const uint32_t cy = target ? obs_source_get_base_height(target) : 0;
+    // Whatever stops the effect, the source is still shown.
+    if (!RenderEffect(f, cx, cy)) obs_source_skip_video_filter(f->context);
+}
+
+obs_source_info MakeInfo() {
+    obs_source_info info{};
+    info.id = "ffgl_effect_filter";
+    info.type = OBS_SOURCE_TYPE_FILTER;
+    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_SRGB;
+    info.get_name = GetName;
+    info.create = Create;
+    info.destroy = Destroy;
+    info.update = Update;
+    info.get_defaults = GetDefaults;
+    info.get_properties = GetProperties;
+    info.video_render = VideoRender;
+    info.video_get_color_space = ColorSpace;
+    return info;
+}
+
+}  // namespace
+
+const obs_source_info& FfglFilterInfo() {
+    static const obs_source_info info = MakeInfo();
+    return info;
+}

@@ -1,0 +1,76 @@
+#include "obs/filter_properties.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kStatusKey = "effect_status";
+constexpr const char* kGroupPrefix = "group:";
+
+double Step(const Control& c) {
+    // About a thousand steps across the range, as fine as a slider can show.
+    const double span = static_cast<double>(c.max) - c.min;
+    return span > 0.0 ? span / 1000.0 : 0.001;
+}
+
+void AddControl(obs_properties_t* props, const Control& c) {
+    const char* key = c.key.c_str();
+    const char* label = c.label.c_str();
+    switch (c.kind) {
+        case ControlKind::Slider:
+            obs_properties_add_float_slider(props, key, label, c.min, c.max, Step(c));
+            break;
+        case ControlKind::Integer:
+            obs_properties_add_int_slider(props, key, label, static_cast<int>(std::lround(c.min)),
+                                          static_cast<int>(std::lround(c.max)), 1);
+            break;
+        case ControlKind::Options: {
+            obs_property_t* list = obs_properties_add_list(props, key, label, OBS_COMBO_TYPE_LIST,
+                                                           OBS_COMBO_FORMAT_STRING);
+            for (const std::string& option : c.options)
+                obs_property_list_add_string(list, option.c_str(), option.c_str());
+            break;
+        }
+        case ControlKind::Toggle:
+            obs_properties_add_bool(props, key, label);
+            break;
+        case ControlKind::Colour:
+            obs_properties_add_color(props, key, label);
+            break;
+    }
+}
+
+}  // namespace
+
+void AddEffectControls(obs_properties_t* props, const std::vector<Control>& controls,
+                       const std::string& status, bool failed) {
+    obs_property_t* line =
+        obs_properties_add_text(props, kStatusKey, status.c_str(), OBS_TEXT_INFO);
+    obs_property_text_set_info_type(line, failed ? OBS_TEXT_INFO_ERROR : OBS_TEXT_INFO_NORMAL);
+    for (const Control& c : controls) {
+        if (c.group.empty()) {
+            AddControl(props, c);
+            continue;
+        }
+        const std::string groupKey = kGroupPrefix + c.group;
+        obs_property_t* group = obs_properties_get(props, groupKey.c_str());
+        if (!group) {
+            obs_properties_t* content = obs_properties_create();
+            group = obs_properties_add_group(props, groupKey.c_str(), c.group.c_str(),
+                                             OBS_GROUP_NORMAL, content);
+        }
+        AddControl(obs_property_group_content(group), c);
+    }
+}
+
+void RemoveEffectControls(obs_properties_t* props) {
+    std::vector<std::string> names;
+    for (obs_property_t* p = obs_properties_first(props); p; obs_property_next(&p)) {
+        const char* name = obs_property_name(p);
+        if (std::strcmp(name, kStatusKey) == 0 || std::strncmp(name, "param:", 6) == 0 ||
+            std::strncmp(name, kGroupPrefix, std::strlen(kGroupPrefix)) == 0)
+            names.emplace_back(name);
+    }
+    for (const std::string& name : names) obs_properties_remove_by_name(props, name.c_str());
+}

@@ -1,0 +1,16 @@
+#pragma once
+// A filter's settings (OBS data, keyed by parameter name) as the effect's
+// parameter values (by index), and the effect's defaults shown for unset keys.
+#include <obs.h>
+
+#include <vector>
+
+#include "obs/control_layout.h"
+
+// Makes every control's default the effect's default.
+void SetControlDefaults(obs_data_t* settings, const std::vector<Control>& controls);
+
+// Values by parameter index (count of them); NaN where no control sets one.
+// A key the user never set gives the effect's exact default.
+std::vector<float> ReadControlValues(obs_data_t* settings, const std::vector<Control>& controls,
+                                     std::size_t count);

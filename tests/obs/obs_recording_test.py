@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""Real OBS Studio with the FFGL Effect filter, recording under its own Xvfb.
+
+Each case writes a complete OBS configuration into a fresh home (profile with a
+recording path and format, a scene collection with the built-in performer as an
+image source and the filter on it), starts OBS recording, lets it run a few
+seconds, stops it with SIGINT (as a user closing it) and compares a frame of the
+recording:
+
+  effect       the filter, naming no library, loads Silkrun from beside the
+               module; the subject differs clearly from the unfiltered picture,
+               and is much closer to fxhost's rendering of the same settings
+  bad_library  a filter whose library cannot load passes the source through
+               unchanged, and OBS does not crash
+  two_filters  two sources side by side, each with its own filter: both show
+               the effect, and they differ from each other (their own settings)
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+WIDTH, HEIGHT = 480, 270
+RECORD_SECONDS = 6
+FRAME_AT = 4.0  # seconds into the recording: well after start-up
+# Fixed settings: many strands, caustics on, a colour far from the picture's.
+SETTINGS = {"Style": "Wet Fall", "Strands": 0.5, "Caustics": 0.8, "Hair Color": "Copper",
+            "Quality": "Low"}
+OTHER_SETTINGS = {"Style": "Swirl", "Strands": 0.4, "Caustics": 0.6, "Hair Color": "Silver",
+                  "Quality": "Low"}
+
+# Mean absolute differences on the 0-255 scale over the subject.
+EFFECT_MIN = 12.0        # a picture showing the effect differs at least this much
+PASSTHROUGH_MAX = 3.0    # the unfiltered picture after OBS's YUV encoding
+REFERENCE_RATIO = 0.7    # OBS's frame is this much closer to fxhost's than to the source
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def run(cmd, **kw):
+    result = subprocess.run(cmd, capture_output=True, text=True, **kw)
+    if result.returncode != 0:
+        fail("%s failed:\n%s%s" % (" ".join(cmd), result.stdout, result.stderr))
+    return result.stdout
+
+
+def filter_settings(library, settings):
+    data = {"bpm": 0.0}
+    if library:
+        data["library_path"] = library
+    for name, value in settings.items():
+        data["param:" + name] = value
+    return data
+
+
+def write_config(home, picture, record_dir, sources, canvas_width):
+    config = os.path.join(home, ".config", "obs-studio")
+    profile = os.path.join(config, "basic", "profiles", "ObsTest")
+    scenes = os.path.join(config, "basic", "scenes")
+    os.makedirs(profile)
+    os.makedirs(scenes)
+    with open(os.path.join(config, "global.ini"), "w") as f:
+        f.write("[General]\nFirstRun=true\nLastVersion=486539266\nEnableAutoUpdates=false\n"
+                "WarnBeforeStartingStream=false\nWarnBeforeStoppingRecord=false\n"
+                "ConfirmOnExit=false\n"
+                "[Basic]\nProfile=ObsTest\nProfileDir=ObsTest\n"
+                "SceneCollection=ObsTest\nSceneCollectionFile=ObsTest\n"
+                "ConfigOnNewProfile=false\n")
+    with open(os.path.join(profile, "basic.ini"), "w") as f:
+        f.write("[General]\nName=ObsTest\n"
+                "[Video]\nBaseCX=%d\nBaseCY=%d\nOutputCX=%d\nOutputCY=%d\n"
+                "FPSType=0\nFPSCommon=30\nScaleType=bilinear\n"
+                "[AdvVideo]\nColorFormat=I444\nColorSpace=709\nColorRange=Full\n"
+                "[Output]\nMode=Simple\nFilenameFormatting=recording\n"
+                "[SimpleOutput]\nFilePath=%s\nRecFormat=mkv\nRecQuality=Stream\n"
+                "StreamEncoder=x264\nRecEncoder=x264\nVBitrate=20000\nPreset=ultrafast\n"
+                "FileNameWithoutSpace=true\n"
+                % (canvas_width, HEIGHT, canvas_width, HEIGHT, record_dir))
+    items, entries = [], []
+    for i, (name, x, filter_data) in enumerate(sources):
+        source = {"id": "image_source", "versioned_id": "image_source", "name": name,
+                  "settings": {"file": picture}, "filters": []}
+        if filter_data is not None:
+            source["filters"].append({"id": "ffgl_effect_filter",
+                                      "versioned_id": "ffgl_effect_filter",
+                                      "name": "FFGL Effect", "settings": filter_data})
+        entries.append(source)
+        items.append({"name": name, "id": i + 1, "visible": True, "locked": False,
+                      "pos": {"x": float(x), "y": 0.0}, "scale": {"x": 1.0, "y": 1.0},
+                      "rot": 0.0, "align": 5, "bounds_type": 0, "crop_left": 0,
+                      "crop_top": 0, "crop_right": 0, "crop_bottom": 0})
+    entries.append({"id": "scene", "versioned_id": "scene", "name": "Scene",
+                    "settings": {"items": items, "id_counter": len(items)}})
+    collection = {"name": "ObsTest", "current_scene": "Scene",
+                  "current_program_scene": "Scene", "scene_order": [{"name": "Scene"}],
+                  "sources": entries, "groups": [], "transitions": [],
+                  "current_transition": "Fade", "transition_duration": 300}
+    with open(os.path.join(scenes, "ObsTest.json"), "w") as f:
+        json.dump(collection, f, indent=1)
+    return config
+
+
+def install_module(config, args):
+    # Where OBS on Linux looks for a user's plug-ins, as the install lays it out.
+    module_dir = os.path.join(config, "plugins", "obs-ffgl-host")
+    binaries = os.path.join(module_dir, "bin", "64bit")
+    os.makedirs(binaries)
+    os.symlink(args.module, os.path.join(binaries, "obs-ffgl-host.so"))
+    os.symlink(args.plugin, os.path.join(binaries, os.path.basename(args.plugin)))
+    os.symlink(args.module_data, os.path.join(module_dir, "data"))
+
+
+def start_xvfb(args):
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen([args.xvfb, "-displayfd", str(write_end), "-screen", "0",
+                             "1280x800x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        display = f.readline().strip()
+    if not display:
+        xvfb.kill()
+        fail("Xvfb did not start")
+    return xvfb, ":" + display
+
+
+def record(args, home, record_dir):
+    xvfb, display = start_xvfb(args)
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("FXQIM_", "WAYLAND", "XDG_"))}
+    env.update({"HOME": home, "DISPLAY": display, "LIBGL_ALWAYS_SOFTWARE": "1",
+                "XDG_CONFIG_HOME": os.path.join(home, ".config"), "QT_QPA_PLATFORM": "xcb"})
+    log = open(os.path.join(home, "obs-stdout.log"), "w")
+    obs = subprocess.Popen([args.obs, "--multi", "--startrecording", "--collection", "ObsTest",
+                            "--profile", "ObsTest", "--scene", "Scene", "--minimize-to-tray",
+                            "--disable-missing-files-check"],
+                           env=env, cwd=home, stdout=log, stderr=subprocess.STDOUT)
+    try:
+        deadline = time.time() + 90
+        recording = None
+        while time.time() < deadline and recording is None:
+            if obs.poll() is not None:
+                fail("OBS exited early (status %s); see %s" % (obs.returncode, obs_log(home)))
+            found = [f for f in os.listdir(record_dir) if f.endswith(".mkv")]
+            if found and os.path.getsize(os.path.join(record_dir, found[0])) > 0:
+                recording = os.path.join(record_dir, found[0])
+            time.sleep(0.5)
+        if recording is None:
+            fail("OBS did not start recording; see %s" % obs_log(home))
+        time.sleep(RECORD_SECONDS)
+        if obs.poll() is not None:
+            fail("OBS died while recording (status %s); see %s" % (obs.returncode, obs_log(home)))
+        obs.send_signal(signal.SIGINT)
+        try:
+            obs.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            obs.kill()
+            obs.wait()
+        if obs.returncode not in (0, -signal.SIGINT):
+            fail("OBS ended with status %s; see %s" % (obs.returncode, obs_log(home)))
+        return recording
+    finally:
+        if obs.poll() is None:
+            obs.kill()
+            obs.wait()
+        log.close()
+        xvfb.terminate()
+        xvfb.wait()
+
+
+def obs_log(home):
+    logs = os.path.join(home, ".config", "obs-studio", "logs")
+    found = sorted(os.listdir(logs)) if os.path.isdir(logs) else []
+    return os.path.join(logs, found[-1]) if found else os.path.join(home, "obs-stdout.log")
+
+
+def check_log(home, must_contain):
+    with open(obs_log(home), errors="replace") as f:
+        text = f.read()
+    for needle in must_contain:
+        if needle not in text:
+            fail("OBS's log lacks %r; see %s" % (needle, obs_log(home)))
+
+
+def check_saved_settings(config, expected):
+    # OBS saves the collection on the way out; the next start reads it back.
+    with open(os.path.join(config, "basic", "scenes", "ObsTest.json")) as f:
+        collection = json.load(f)
+    saved = [flt["settings"] for source in collection["sources"]
+             for flt in source.get("filters", []) if flt["id"] == "ffgl_effect_filter"]
+    if not saved:
+        fail("the saved scene collection lost the filter")
+    for key, value in expected.items():
+        if saved[0].get(key) != value:
+            fail("the saved scene holds %s=%r, not %r" % (key, saved[0].get(key), value))
+
+
+def extract_frame(recording, out):
+    run(["ffmpeg", "-v", "error", "-y", "-ss", str(FRAME_AT), "-i", recording, "-frames:v", "1",
+         "-pix_fmt", "rgba", out])
+
+
+def diff(args, a, b, mask, x):
+    line = run([args.picture_tool, "diff", a, b, mask, str(x)])
+    values = dict(part.split("=") for part in line.split())
+    return float(values["subject"])
+
+
+def fxhost_reference(args, picture, settings, out):
+    cmd = [args.fxhost, "render", args.plugin, "--input", picture, "--size",
+           "%dx%d" % (WIDTH, HEIGHT), "--fps", "30", "--seconds", str(FRAME_AT), "--output", out]
+    for name, value in settings.items():
+        cmd += ["--set", "%s=%s" % (name, value)]
+    run(cmd)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=["effect", "bad_library", "two_filters"])
+    paths = ["obs", "xvfb", "module", "module-data", "plugin", "fxhost", "picture-tool", "work"]
+    for option in paths:
+        parser.add_argument("--" + option, required=True)
+    args = parser.parse_args()
+    # The configuration written into the temporary home names them absolutely.
+    for option in paths:
+        key = option.replace("-", "_")
+        setattr(args, key, os.path.abspath(getattr(args, key)))
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    home = os.path.join(args.work, "home")
+    record_dir = os.path.join(args.work, "recordings")
+    os.makedirs(home)
+    os.makedirs(record_dir)
+    picture = os.path.join(args.work, "performer.png")
+    run([args.picture_tool, "performer", picture, str(WIDTH), str(HEIGHT)])
+    frame = os.path.join(args.work, "frame.pam")
+
+    if args.case == "effect":
+        # No library named: the filter's default, Silkrun beside the module.
+        sources = [("Performer", 0, filter_settings(None, SETTINGS))]
+        canvas = WIDTH
+    elif args.case == "bad_library":
+        sources = [("Performer", 0, filter_settings("/nonexistent/effect.so", SETTINGS))]
+        canvas = WIDTH
+    else:
+        sources = [("Left", 0, filter_settings(args.plugin, SETTINGS)),
+                   ("Right", WIDTH, filter_settings(args.plugin, OTHER_SETTINGS))]
+        canvas = 2 * WIDTH
+    config = write_config(home, picture, record_dir, sources, canvas)
+    install_module(config, args)
+    recording = record(args, home, record_dir)
+    check_log(home, ["obs-ffgl-host"])
+    if args.case == "effect":
+        check_saved_settings(config, sources[0][2])
+        check_log(home, ["[FFGL Effect] loaded " + os.path.join(
+            config, "plugins", "obs-ffgl-host", "bin", "64bit", os.path.basename(args.plugin))])
+    extract_frame(recording, frame)
+
+    if args.case == "bad_library":
+        d = diff(args, frame, picture, picture, 0)
+        print("bad library: differs from the source by %.2f (at most %.2f)" % (d, PASSTHROUGH_MAX))
+        if d > PASSTHROUGH_MAX:
+            fail("a filter that cannot load its library changed the picture")
+        check_log(home, ["/nonexistent/effect.so"])
+        return
+
+    cases = [(0, SETTINGS)] if args.case == "effect" else [(0, SETTINGS), (WIDTH, OTHER_SETTINGS)]
+    for x, settings in cases:
+        reference = os.path.join(args.work, "fxhost-%d.png" % x)
+        fxhost_reference(args, picture, settings, reference)
+        # A frame-sized picture of this source alone, cut from the recording.
+        crop = os.path.join(args.work, "crop-%d.pam" % x)
+        run(["ffmpeg", "-v", "error", "-y", "-i", frame, "-vf",
+             "crop=%d:%d:%d:0" % (WIDTH, HEIGHT, x), "-pix_fmt", "rgba", crop])
+        from_source = diff(args, crop, picture, picture, 0)
+        from_reference = diff(args, crop, reference, picture, 0)
+        reference_from_source = diff(args, reference, picture, picture, 0)
+        print("source at %d: OBS differs from the source by %.2f, from fxhost by %.2f "
+              "(fxhost from the source: %.2f)" % (x, from_source, from_reference,
+                                                  reference_from_source))
+        if from_source < EFFECT_MIN:
+            fail("the recording does not show the effect on the source at x=%d" % x)
+        # Strand positions follow each clock: only the single filter, whose
+        # settings keep the strands hanging still, is held to fxhost's frame.
+        if args.case == "effect" and from_reference > REFERENCE_RATIO * from_source:
+            fail("the recording at x=%d is not close to fxhost's rendering" % x)
+    if args.case == "two_filters":
+        crops = [os.path.join(args.work, "crop-%d.pam" % x) for x, _ in cases]
+        between = diff(args, crops[0], crops[1], picture, 0)
+        print("the two sources differ by %.2f" % between)
+        if between < EFFECT_MIN:
+            fail("the two filters did not keep their own settings")
+
+
+if __name__ == "__main__":
+    main()
