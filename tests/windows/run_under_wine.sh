@@ -67,10 +67,10 @@ echo "== PNG in and out: a square still from the Linux build through both builds
 "$linux_fxhost" render "$linux_plugin" --size 80x80 --frames 1 --quiet --set Style=Swirl \
   --output "$work/still.png"
 # No --size: both take the still's own 80x80.
-still=(--input still.png --frames 2 --fps 30 --quiet --set "Hair Color=Copper")
-(cd "$work" && timeout 300 wine "$windows_dir/fxhost.exe" render "$windows_dir/Qimlab_Silkrun.dll" \
-  "${still[@]}" --output win.png)
-(cd "$work" && "$linux_fxhost" render "$linux_plugin" "${still[@]}" --output linux.png)
+still=(--frames 2 --fps 30 --quiet --set "Hair Color=Copper")
+timeout 300 wine fxhost.exe render Qimlab_Silkrun.dll "${still[@]}" \
+  --input "Z:${work//\//\\}\\still.png" --output "Z:${work//\//\\}\\win.png"
+"$linux_fxhost" render "$linux_plugin" "${still[@]}" --input "$work/still.png" --output "$work/linux.png"
 "$image_compare" "$work/linux.png" "$work/win.png" "$tolerance" || status=1
 # Any content passes at tolerance 255: this compares only the sizes.
 "$image_compare" "$work/still.png" "$work/win.png" 255 >/dev/null || { echo "FAIL: not 80x80"; status=1; }
