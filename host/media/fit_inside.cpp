@@ -23,8 +23,10 @@ std::vector<std::vector<Tap>> Taps(int in, int out) {
         if (scale >= 1.0) {
             const double from = o * scale;
             const double to = from + scale;
-            for (int s = static_cast<int>(std::floor(from)); s < std::min(in, static_cast<int>(std::ceil(to))); ++s) {
-                const double cover = std::min(to, s + 1.0) - std::max(from, static_cast<double>(s));
+            const int last = std::min(in, static_cast<int>(std::ceil(to)));
+            for (int s = static_cast<int>(std::floor(from)); s < last; ++s) {
+                const double cover =
+                    std::min(to, s + 1.0) - std::max(from, static_cast<double>(s));
                 if (cover > 0.0) list.push_back({s, static_cast<float>(cover / scale)});
             }
         } else {
@@ -44,11 +46,14 @@ Image Resample(const Image& picture, int width, int height) {
     const auto across = Taps(picture.width, width);
     const auto down = Taps(picture.height, height);
     // Rows first, into floats, then columns.
-    std::vector<float> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(picture.height) * 4);
+    const auto at = [width](int x, int y) {
+        return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)) * 4;
+    };
+    std::vector<float> rows(at(0, picture.height));
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < width; ++x) {
-            float* sum = &rows[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                static_cast<std::size_t>(x)) * 4];
+            float* sum = &rows[at(x, y)];
             for (const Tap& t : across[static_cast<std::size_t>(x)]) {
                 const std::uint8_t* p = picture.Pixel(t.source, y);
                 for (int c = 0; c < 4; ++c) sum[c] += t.weight * p[c];
@@ -60,8 +65,7 @@ Image Resample(const Image& picture, int width, int height) {
         for (int x = 0; x < width; ++x) {
             float sum[4] = {0, 0, 0, 0};
             for (const Tap& t : down[static_cast<std::size_t>(y)]) {
-                const float* p = &rows[(static_cast<std::size_t>(t.source) * static_cast<std::size_t>(width) +
-                                        static_cast<std::size_t>(x)) * 4];
+                const float* p = &rows[at(x, t.source)];
                 for (int c = 0; c < 4; ++c) sum[c] += t.weight * p[c];
             }
             std::uint8_t* q = out.Pixel(x, y);
@@ -79,10 +83,14 @@ FitRect FitPlacement(int width, int height, int outWidth, int outHeight) {
     const long long wide = static_cast<long long>(width) * outHeight;
     const long long tall = static_cast<long long>(outWidth) * height;
     FitRect r{0, 0, outWidth, outHeight};
+    // a * b / c rounded to the nearest integer, at least 1.
+    const auto scaled = [](long long a, long long b, long long c) {
+        return std::max(1, static_cast<int>((2 * a * b + c) / (2 * c)));
+    };
     if (wide > tall) {
-        r.height = std::max(1, static_cast<int>((static_cast<long long>(outWidth) * height * 2 + width) / (2LL * width)));
+        r.height = scaled(outWidth, height, width);
     } else if (wide < tall) {
-        r.width = std::max(1, static_cast<int>((static_cast<long long>(outHeight) * width * 2 + height) / (2LL * height)));
+        r.width = scaled(outHeight, width, height);
     }
     r.x = (outWidth - r.width) / 2;
     r.y = (outHeight - r.height) / 2;

@@ -32,7 +32,8 @@ zips=(Silkrun-*-windows-x64.zip) tars=(Silkrun-*-linux-x86_64.tar.gz)
 version=${zips[0]#Silkrun-}
 version=${version%-windows-x64.zip}
 [ "${tars[0]}" = "Silkrun-$version-linux-x86_64.tar.gz" ] || fail "archives disagree on the version"
-[ "$(ls | sort | tr '\n' ' ')" = "${tars[0]} SHA256SUMS ${zips[0]} " ] || fail "dist holds $(ls)"
+diff <(printf '%s\n' "${tars[0]}" "${zips[0]}" SHA256SUMS | LC_ALL=C sort) <(ls | LC_ALL=C sort) \
+  || fail "dist/ should hold the two archives and SHA256SUMS, nothing else"
 sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not verify"
 [ "$(wc -l <SHA256SUMS)" -eq 2 ] || fail "SHA256SUMS should list both archives"
 
