@@ -9,7 +9,7 @@ struct RenderOptions {
     std::string output;       // .png, %04d.png sequence or .mp4; may be empty
     std::string contactSheet;
     std::string background = "#18181c";
-    int width = 0;            // 0 x 0: the input's own size, or kPerformerSize
+    int width = 0;            // 0 x 0: the input's own size, or the performer's default
     int height = 0;
     int frames = 0;           // 0: from seconds
     double seconds = 3.0;
