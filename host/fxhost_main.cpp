@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -11,20 +12,30 @@
 #include "host/commands/bench_hitch.h"
 #include "host/commands/info_command.h"
 #include "host/commands/render_command.h"
+#include "host/core/executable_path.h"
 #include "host/core/plugin_library.h"
 #include "host/validate/validator.h"
+#include "silkrun_version.h"
 #if defined(FXHOST_HAS_VIEW)
 #include "host/view/view_command.h"
 #endif
 
-// The project's own plug-in: by its build path on Linux, beside fxhost.exe on Windows.
-#if defined(FXHOST_DEFAULT_PLUGIN_PATH)
-#define FXHOST_DEFAULT_LIBRARY FXHOST_DEFAULT_PLUGIN_PATH
-#else
-#define FXHOST_DEFAULT_LIBRARY FXHOST_DEFAULT_PLUGIN
-#endif
-
 namespace {
+
+// The project's own plug-in: beside the executable, as a release unpacks it,
+// else (in a build tree) by its build path; a bare name leaves the search to
+// the system, which on Windows starts beside fxhost.exe.
+std::string DefaultLibrary() {
+    const std::filesystem::path beside = ExecutableFolder() / FXHOST_DEFAULT_PLUGIN;
+    std::error_code failure;
+    if (!ExecutableFolder().empty() && std::filesystem::is_regular_file(beside, failure))
+        return beside.string();
+#if defined(FXHOST_DEFAULT_PLUGIN_PATH)
+    return FXHOST_DEFAULT_PLUGIN_PATH;
+#else
+    return FXHOST_DEFAULT_PLUGIN;
+#endif
+}
 
 // "WxH" with nothing after it: a trailing character makes the size a typo, not a size.
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -42,16 +53,18 @@ int main(int argc, char** argv) {
 
     CLI::App app{"fxhost: a headless reference host for FFGL 2.x effect plug-ins"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "fxhost " SILKRUN_VERSION);
+    const std::string defaultLibrary = DefaultLibrary();
 
-    std::string infoLibrary = FXHOST_DEFAULT_LIBRARY;
+    std::string infoLibrary = defaultLibrary;
     bool markdown = false;
     CLI::App* info = app.add_subcommand("info", "Print the plug-in's information and parameters");
     info->add_option("library", infoLibrary, "FFGL effect library")->capture_default_str();
     info->add_flag("--markdown", markdown, "Print the parameter table as Markdown");
 
     RenderOptions r;
-    r.library = FXHOST_DEFAULT_LIBRARY;
-    std::string size = "1280x720";
+    r.library = defaultLibrary;
+    std::string size;
     CLI::App* render = app.add_subcommand("render", "Render frames through the effect");
     render->add_option("library", r.library, "FFGL effect library")->capture_default_str();
     render->add_option("-i,--input", r.input,
@@ -62,7 +75,9 @@ int main(int argc, char** argv) {
     render->add_option("--background", r.background,
                        "colour (#rrggbb or r,g,b) or PNG behind formats without alpha")
         ->capture_default_str();
-    render->add_option("--size", size, "output size WxH (the host viewport)")->capture_default_str();
+    render->add_option("--size", size,
+                       "output size WxH (the host viewport); default: the input's size, 1280x720 "
+                       "for the built-in performer. A picture keeps its proportions.");
     auto* framesOption = render->add_option("--frames", r.frames, "number of frames")
                              ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     render->add_option("--seconds", r.seconds, "length in seconds")
@@ -71,14 +86,15 @@ int main(int argc, char** argv) {
     render->add_option("--fps", r.fps, "frames per second (also the fixed frame step)")
         ->capture_default_str();
     render->add_option("--set", r.settings, "NAME=VALUE, repeatable (option names, #rrggbb colours)");
-    render->add_option("--preset", r.preset, "JSON file of name: value settings");
+    render->add_option("--preset", r.preset,
+                       "a preset's name (from presets/) or a JSON file of name: value settings");
     render->add_option("--bpm", r.bpm, "send this tempo and a running bar phase");
     render->add_option("--seed", r.seed, "varies the built-in performer's motion");
     render->add_flag("-q,--quiet", r.quiet, "no progress bar or messages");
     render->add_flag("--progress", r.progress, "show the progress bar even when not on a terminal");
 
     ValidateOptions val;
-    val.library = FXHOST_DEFAULT_LIBRARY;
+    val.library = defaultLibrary;
     CLI::App* validate =
         app.add_subcommand("validate", "Attack the plug-in the way hosts and users do");
     validate->add_option("library", val.library, "FFGL effect library")->capture_default_str();
@@ -89,7 +105,7 @@ int main(int argc, char** argv) {
     validate->add_option("--junit", val.junit, "also write a JUnit XML report");
 
     BenchOptions bench;
-    bench.library = FXHOST_DEFAULT_LIBRARY;
+    bench.library = defaultLibrary;
     std::string benchSize = "1920x1080";
     CLI::App* benchCommand = app.add_subcommand("bench", "Measure where the frame time goes");
     benchCommand->add_option("library", bench.library, "FFGL effect library")->capture_default_str();
@@ -107,7 +123,7 @@ int main(int argc, char** argv) {
 
 #if defined(FXHOST_HAS_VIEW)
     ViewOptions view;
-    view.library = FXHOST_DEFAULT_LIBRARY;
+    view.library = defaultLibrary;
     std::string viewSize, viewWindow = "1280x760";
     CLI::App* viewCommand =
         app.add_subcommand("view", "Play the effect live in a window, with a panel of its parameters");
@@ -154,9 +170,15 @@ int main(int argc, char** argv) {
     }
 
     if (*render) {
-        if (!ParseSize(size, r.width, r.height)) {
-            std::cerr << "fxhost: --size must be WxH, like 1280x720\n";
-            return 1;
+        if (!size.empty()) {
+            if (!ParseSize(size, r.width, r.height)) {
+                std::cerr << "fxhost: --size must be WxH, like 1280x720\n";
+                return 1;
+            }
+            if (r.width <= 0 || r.height <= 0) {
+                std::cerr << "fxhost: --size must be positive\n";
+                return 1;
+            }
         }
         return RunRender(r);
     }

@@ -9,13 +9,15 @@ packages=(
   libegl-dev libopengl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   glslang-tools
-  libcli11-dev nlohmann-json3-dev libpng-dev
+  libcli11-dev nlohmann-json3-dev libstb-dev
   ffmpeg
   libglfw3-dev libimgui-dev xdotool
   libobs-dev obs-studio
   wine wine64 xvfb xauth
   clang libclang-rt-14-dev
-  python3
+  python3 python3-pefile
+  fonts-dejavu-core
+  git zip unzip
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <iostream>
 
@@ -20,6 +21,7 @@
 #include "host/core/gl_context.h"
 #include "host/core/param_settings.h"
 #include "host/core/plugin_library.h"
+#include "host/core/preset_lookup.h"
 #include "host/media/frame_input.h"
 #include "host/media/frame_output.h"
 
@@ -32,8 +34,10 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
-int RunRender(const RenderOptions& o) {
-    if (o.width <= 0 || o.height <= 0) return Fail("--size must be positive");
+int RunRender(const RenderOptions& options) {
+    RenderOptions o = options;
+    if (o.width < 0 || o.height < 0 || (o.width == 0) != (o.height == 0))
+        return Fail("--size must be positive");
     if (!(o.fps > 0.0)) return Fail("--fps must be positive");
     const int frames = o.frames > 0 ? o.frames
                                     : std::max(1, static_cast<int>(std::lround(o.seconds * o.fps)));
@@ -48,18 +52,27 @@ int RunRender(const RenderOptions& o) {
     const std::vector<HostParam> params = plugin.QueryParams();
 
     std::vector<std::string> assignments;
-    if (!o.preset.empty() && !ReadPresetFile(o.preset, assignments, &error)) return Fail(error);
+    if (!o.preset.empty()) {
+        std::filesystem::path presetFile;
+        if (!FindPreset(o.preset, PresetFolders(), presetFile, &error)) return Fail(error);
+        if (!ReadPresetFile(presetFile.string(), assignments, &error)) return Fail(error);
+    }
     assignments.insert(assignments.end(), o.settings.begin(), o.settings.end());
     SettingResult resolved;
     for (const std::string& a : assignments)
         if (!ResolveSetting(params, a, resolved, &error)) return Fail(error);
     for (const std::string& warning : resolved.warnings) std::cerr << "fxhost: warning: " << warning << "\n";
 
+    std::unique_ptr<FrameInput> input = OpenFrameInput(o.input, o.fps, &error);
+    if (!input) return Fail(error);
+    // No --size: a picture keeps its own size; the performer draws at any.
+    if (o.width == 0) {
+        o.width = input->Width() > 0 ? input->Width() : kPerformerWidth;
+        o.height = input->Height() > 0 ? input->Height() : kPerformerHeight;
+    }
+
     Background background;
     if (!ParseBackground(o.background, o.width, o.height, background, &error)) return Fail(error);
-
-    std::unique_ptr<FrameInput> input = OpenFrameInput(o.input, o.width, o.height, o.fps, &error);
-    if (!input) return Fail(error);
 
     // A fixed step makes renders repeatable: the same settings give the same frames.
     SetFixedFrameStep(1.0 / o.fps);
@@ -92,7 +105,7 @@ int RunRender(const RenderOptions& o) {
             timing.barPhase = static_cast<float>(bars - std::floor(bars));
         }
         // The seed moves the built-in performer to another point of its sway.
-        if (!input->Next(t + 10.0 * o.seed, in, &error)) return Fail(error);
+        if (!input->Next(t + 10.0 * o.seed, o.width, o.height, in, &error)) return Fail(error);
         if (!session.Render(in, timing, resolved.settings, out, &error)) return Fail(error);
         if (output && !output->Write(out, i, &error)) return Fail(error);
         if (sheet && sheet->Wants(i)) sheet->Add(out, i);

@@ -9,18 +9,22 @@ struct RenderOptions {
     std::string output;       // .png, %04d.png sequence or .mp4; may be empty
     std::string contactSheet;
     std::string background = "#18181c";
-    int width = 1280;
-    int height = 720;
+    int width = 0;            // 0 x 0: the input's own size, or the performer's default
+    int height = 0;
     int frames = 0;           // 0: from seconds
     double seconds = 3.0;
     double fps = 30.0;
     double bpm = 0.0;         // 0: no beat sent
     std::vector<std::string> settings;  // NAME=VALUE
-    std::string preset;
+    std::string preset;       // a preset's name, or the path of a JSON file
     unsigned seed = 0;
     bool quiet = false;
     bool progress = false;    // force the progress bar even when stderr is no terminal
 };
+
+// The output size when neither --size nor the input gives one.
+constexpr int kPerformerWidth = 1280;
+constexpr int kPerformerHeight = 720;
 
 // Returns the process exit code; messages go to standard error.
 int RunRender(const RenderOptions& options);

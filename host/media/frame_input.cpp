@@ -5,6 +5,7 @@
 #include <regex>
 #include <system_error>
 
+#include "host/media/fit_inside.h"
 #include "host/media/performer.h"
 #include "host/media/png_io.h"
 #include "host/media/subprocess.h"
@@ -23,65 +24,92 @@ bool Readable(const std::string& path) {
 
 class PerformerInput : public FrameInput {
 public:
-    PerformerInput(int w, int h) : w_(w), h_(h) {}
-    bool Next(double t, Image& frame, std::string*) override {
-        frame = MakePerformer(w_, h_, t);
+    bool Next(double t, int width, int height, Image& frame, std::string*) override {
+        frame = MakePerformer(width, height, t);
         return true;
     }
-
-private:
-    int w_, h_;
 };
 
+// One picture, fitted once and then handed out every frame.
 class StillInput : public FrameInput {
 public:
     explicit StillInput(Image image) : image_(std::move(image)) {}
-    bool Next(double, Image& frame, std::string*) override {
-        frame = image_;
+    int Width() const override { return image_.width; }
+    int Height() const override { return image_.height; }
+    bool Next(double, int width, int height, Image& frame, std::string*) override {
+        if (fitted_.width != width || fitted_.height != height) fitted_ = FitInside(image_, width, height);
+        frame = fitted_;
         return true;
     }
 
 private:
     Image image_;
+    Image fitted_;
 };
 
-// Frames first..last of a numbered sequence, looped.
+// Frames first..last of a numbered sequence, looped; its size is its first frame's.
 class SequenceInput : public FrameInput {
 public:
-    SequenceInput(std::string pattern, int first, int last)
-        : pattern_(std::move(pattern)), first_(first), last_(last), next_(first) {}
-    bool Next(double, Image& frame, std::string* error) override {
+    SequenceInput(std::string pattern, int first, int last, int width, int height)
+        : pattern_(std::move(pattern)), first_(first), last_(last), next_(first), width_(width),
+          height_(height) {}
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    bool Next(double, int width, int height, Image& frame, std::string* error) override {
         const std::string name = SequenceName(pattern_, next_);
         next_ = next_ >= last_ ? first_ : next_ + 1;
-        if (!ReadPng(name, frame, error)) return false;
-        Premultiply(frame);
+        Image picture;
+        if (!ReadPng(name, picture, error)) return false;
+        Premultiply(picture);
+        frame = FitInside(picture, width, height);
         return true;
     }
 
 private:
     std::string pattern_;
     int first_, last_, next_;
+    int width_, height_;
 };
 
-// Raw RGBA frames from ffmpeg, scaled to the output size; the last frame is
-// held once the video ends.
+// The width and height of a video's first video stream, asked of ffprobe.
+bool ProbeVideoSize(const std::string& path, int& width, int& height, std::string* error) {
+    Subprocess ffprobe;
+    if (!ffprobe.Start({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                        "stream=width,height", "-of", "csv=s=x:p=0", "file:" + path},
+                       Subprocess::Direction::kReadFromChild, false, error))
+        return false;
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, ffprobe.stream()) != nullptr;
+    const int status = ffprobe.Finish();
+    if (!read || status != 0 || std::sscanf(line, "%dx%d", &width, &height) != 2 || width <= 0 ||
+        height <= 0) {
+        if (error) *error = "ffprobe found no video stream in " + path;
+        return false;
+    }
+    return true;
+}
+
+// Raw RGBA frames from ffmpeg at the video's own size; the last frame is held
+// once the video ends.
 class VideoInput : public FrameInput {
 public:
     VideoInput(int w, int h) : w_(w), h_(h) {}
+    int Width() const override { return w_; }
+    int Height() const override { return h_; }
     bool Start(const std::string& path, double fps, std::string* error) {
-        const std::string size = "scale=" + std::to_string(w_) + ":" + std::to_string(h_) +
-                                 ",fps=" + std::to_string(fps);
         return ffmpeg_.Start({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", "file:" + path,
-                              "-vf", size, "-f", "rawvideo", "-pix_fmt", "rgba", "-"},
+                              "-vf", "fps=" + std::to_string(fps), "-s",
+                              std::to_string(w_) + "x" + std::to_string(h_), "-f", "rawvideo",
+                              "-pix_fmt", "rgba", "-"},
                              Subprocess::Direction::kReadFromChild, false, error);
     }
-    bool Next(double, Image& frame, std::string* error) override {
+    bool Next(double, int width, int height, Image& frame, std::string* error) override {
         Image next;
         next.Resize(w_, h_);
         if (!ended_ && std::fread(next.rgba.data(), 1, next.rgba.size(), ffmpeg_.stream()) ==
                            next.rgba.size()) {
             Premultiply(next);
-            last_ = next;
+            last_ = FitInside(next, width, height);
         } else {
             ended_ = true;
         }
@@ -128,9 +156,8 @@ std::string SequenceName(const std::string& pattern, int number) {
     return match.prefix().str() + digits + match.suffix().str();
 }
 
-std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, int width, int height,
-                                           double fps, std::string* error) {
-    if (path.empty()) return std::make_unique<PerformerInput>(width, height);
+std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, double fps, std::string* error) {
+    if (path.empty()) return std::make_unique<PerformerInput>();
 
     if (IsSequencePattern(path)) {
         int first = -1;
@@ -145,7 +172,9 @@ std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, int width, i
         }
         int last = first;
         while (Readable(SequenceName(path, last + 1))) ++last;
-        return std::make_unique<SequenceInput>(path, first, last);
+        Image firstFrame;
+        if (!ReadPng(SequenceName(path, first), firstFrame, error)) return nullptr;
+        return std::make_unique<SequenceInput>(path, first, last, firstFrame.width, firstFrame.height);
     }
 
     if (!Readable(path)) {
@@ -162,6 +191,8 @@ std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, int width, i
         if (error) *error = "decoding " + path + " needs the ffmpeg program, which is not on PATH";
         return nullptr;
     }
+    int width = 0, height = 0;
+    if (!ProbeVideoSize(path, width, height, error)) return nullptr;
     auto video = std::make_unique<VideoInput>(width, height);
     if (!video->Start(path, fps, error)) return nullptr;
     return video;

@@ -1,6 +1,7 @@
 #pragma once
 // Where the frames to process come from: the built-in performer, one PNG, a
-// numbered PNG sequence, or a video decoded by the ffmpeg program.
+// numbered PNG sequence, or a video decoded by the ffmpeg program. Pictures
+// keep their proportions: each frame is fitted inside the output size asked for.
 #include <memory>
 #include <string>
 
@@ -9,13 +10,15 @@
 class FrameInput {
 public:
     virtual ~FrameInput() = default;
-    // The next frame, premultiplied, at time t (seconds).
-    virtual bool Next(double t, Image& frame, std::string* error) = 0;
+    // The size of the source's own pictures; 0 x 0 for one that draws at any size.
+    virtual int Width() const { return 0; }
+    virtual int Height() const { return 0; }
+    // The next frame at time t (seconds), premultiplied, width x height.
+    virtual bool Next(double t, int width, int height, Image& frame, std::string* error) = 0;
 };
 
-// An empty path selects the built-in performer at the output size.
-std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, int width, int height,
-                                           double fps, std::string* error);
+// An empty path selects the built-in performer.
+std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, double fps, std::string* error);
 
 // printf-style frame number in a name (one %d, %04d, ...)?
 bool IsSequencePattern(const std::string& path);

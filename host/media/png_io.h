@@ -1,5 +1,6 @@
 #pragma once
-// PNG files through libpng.
+// PNG files through the stb image libraries: the same code in the Linux and
+// the Windows builds.
 #include <string>
 
 #include "host/core/image.h"

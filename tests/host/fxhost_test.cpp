@@ -27,6 +27,7 @@
 
 #include "host/core/image.h"
 #include "host/media/png_io.h"
+#include "silkrun_version.h"
 
 extern char** environ;
 
@@ -328,6 +329,12 @@ const ErrorCase kErrorCases[] = {
      {"cannot read preset"}},
     {"BrokenPreset", {"--preset", "{dir}/broken.json", "--output", "{out}/o.png"}, 1,
      {"not valid JSON"}},
+    {"UnknownPresetNameListsThePresets", {"--preset", "no-such-look", "--output", "{out}/o.png"}, 1,
+     {"no preset named \"no-such-look\"", "\"wet-fall\"", "\"heavy-caustics\""}},
+    // A name stays inside the presets folder: dots are no part of a name.
+    {"DotsAreNoPresetName", {"--preset", "..", "--output", "{out}/o.png"}, 1,
+     {"\"..\" is not a preset name"}},
+    {"ZeroSize", {"--size", "0x0", "--output", "{out}/o.png"}, 1, {"--size must be positive"}},
     {"OutputInMissingFolder", {"--output", "{out}/nowhere/o.png"}, 1, {"does not exist"}},
     {"VideoInMissingFolder", {"--output", "{out}/nowhere/o.mp4"}, 1, {"does not exist"}},
     {"ContactSheetInMissingFolder", {"--contact-sheet", "{out}/nowhere/s.png"}, 1,
@@ -429,6 +436,7 @@ const SameFramesCase kSameFramesCases[] = {
      {}},
     {"ToggleByWord", {"--set", "Follow Subject=off"}, {"--set", "Follow Subject=0"}, {}},
     {"PresetFile", {"--preset", "{dir}/preset.json"}, kPresetAsSettings, {}},
+    {"PresetByName", {"--preset", "wet-fall"}, {"--preset", SILKRUN_PRESETS_DIR "/wet-fall.json"}, {}},
     {"SetOverridesPreset",
      {"--preset", "{dir}/preset.json", "--set", "Strands=0.2"},
      Concat(kPresetAsSettings, {"--set", "Strands=0.2"}),
@@ -679,5 +687,146 @@ TEST_F(FxhostRender, ValidatorFailsAFaultyPluginNamingEachFault) {
     const std::string report = ReadBytes(Out("report.xml"));
     EXPECT_NE(report.find("<failure message="), std::string::npos);
 }
+
+// Every look in presets/ loads without a clamped value and renders a frame of
+// its own: none is silently the default or a copy of another.
+TEST_F(FxhostRender, EveryPresetRendersItsOwnLook) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(SILKRUN_PRESETS_DIR))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_FALSE(names.empty());
+
+    std::vector<std::pair<std::string, std::string>> frames = {
+        {"(defaults)", LastFrame({}, "defaults.png")}};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const Outcome run = Render({"--preset", name, "--frames", "2", "--bpm", "128", "--output",
+                                    Out(name + ".png").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");  // a clamped or unknown value would warn here
+        frames.emplace_back(name, ReadBytes(Out(name + ".png")));
+    }
+    for (std::size_t a = 0; a < frames.size(); ++a)
+        for (std::size_t b = a + 1; b < frames.size(); ++b)
+            EXPECT_FALSE(frames[a].second == frames[b].second)
+                << frames[a].first << " and " << frames[b].first << " render alike";
+}
+
+// A release keeps presets/ beside fxhost; a name is looked up there before the
+// project's folder.
+TEST_F(FxhostRender, PresetBesideTheExecutableComesFirst) {
+    fs::create_directories(Path("bin/presets"));
+    fs::copy_file(FXHOST_PATH, Path("bin/fxhost"));
+    WriteText(Path("bin/presets/wet-fall.json"), R"({"Style": "Tangle", "Strands": 0.4})");
+    const Args render = {"render", SILKRUN_PLUGIN_PATH, "--size", "64x36", "--frames", "2",
+                         "--fps", "10", "--quiet"};
+    auto frame = [&](const std::string& program, const std::string& preset, const std::string& name) {
+        const Outcome run = RunProgram(
+            Concat(Concat({program}, render), {"--preset", preset, "--output", Out(name).string()}),
+            root_);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return ReadBytes(Out(name));
+    };
+    const std::string beside = frame(Path("bin/fxhost").string(), "wet-fall", "beside.png");
+    ASSERT_FALSE(beside.empty());
+    EXPECT_TRUE(beside == frame(FXHOST_PATH, Path("bin/presets/wet-fall.json").string(), "path.png"));
+    EXPECT_FALSE(beside == frame(FXHOST_PATH, "wet-fall", "project.png"));
+}
+
+TEST_F(FxhostInfo, VersionIsTheProjectsAndAgreesWithThePlugin) {
+    const Outcome version = Fxhost({"--version"});
+    ASSERT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_EQ(version.out, std::string("fxhost ") + SILKRUN_VERSION + "\n");
+    // The plug-in reports major.minor to hosts.
+    const Outcome info = Fxhost({"info", SILKRUN_PLUGIN_PATH});
+    const std::string majorMinor = std::to_string(SILKRUN_VERSION_MAJOR) + "." +
+                                   std::to_string(SILKRUN_VERSION_MINOR);
+    EXPECT_EQ(std::string(SILKRUN_VERSION).rfind(majorMinor + ".", 0), 0u);
+    EXPECT_NE(info.out.find(") version " + majorMinor + ", "), std::string::npos) << info.out;
+}
+
+enum class Source { kNone, kPng, kSequence, kVideo };
+
+struct FitCase {
+    const char* name;
+    Source source;
+    int inWidth, inHeight;
+    Args size;               // empty: no --size
+    int outWidth, outHeight;
+    int x, y, width, height; // where the picture lands; 0 wide: not checked
+};
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
+
+const FitCase kFitCases[] = {
+    {"SquarePngRendersSquare", Source::kPng, 40, 40, {}, 40, 40, 0, 0, 40, 40},
+    {"SequenceTakesItsFramesSize", Source::kSequence, 30, 20, {}, 30, 20, 0, 0, 30, 20},
+    {"VideoTakesItsOwnSize", Source::kVideo, 48, 32, {}, 48, 32, 0, 0, 48, 32},
+    {"PerformerKeepsTheDefaultSize", Source::kNone, 0, 0, {}, 1280, 720, 0, 0, 0, 0},
+    {"WideSizeBarsASquareLeftAndRight", Source::kPng, 40, 40, {"--size", "64x36"}, 64, 36, 14, 0, 36, 36},
+    {"SquareSizeBarsAWidePictureAboveAndBelow", Source::kPng, 64, 36, {"--size", "32x32"}, 32, 32, 0, 7, 32, 18},
+    {"SameProportionsFillTheOutput", Source::kPng, 32, 18, {"--size", "64x36"}, 64, 36, 0, 0, 64, 36},
+    {"WideSequenceInATallOutput", Source::kSequence, 30, 20, {"--size", "20x40"}, 20, 40, 0, 13, 20, 13},
+    {"VideoFittedIntoASquare", Source::kVideo, 48, 32, {"--size", "32x32"}, 32, 32, 0, 5, 32, 21},
+};
+
+class FxhostFit : public FxhostTest, public ::testing::WithParamInterface<FitCase> {
+protected:
+    // An opaque input of the case's kind and size; empty for the performer.
+    std::string MakeInput(const FitCase& c) const {
+        Image picture;
+        picture.Resize(c.inWidth, c.inHeight);
+        std::fill(picture.rgba.begin(), picture.rgba.end(), std::uint8_t{255});
+        std::string error;
+        switch (c.source) {
+        case Source::kNone:
+            return "";
+        case Source::kPng:
+            EXPECT_TRUE(WritePng(Path("in.png").string(), picture, true, &error)) << error;
+            return Path("in.png").string();
+        case Source::kSequence:
+            for (const char* name : {"in1.png", "in2.png"})
+                EXPECT_TRUE(WritePng(Path(name).string(), picture, true, &error)) << error;
+            return Path("in%d.png").string();
+        case Source::kVideo: {
+            // A video is laid over the background: opaque everywhere.
+            const Outcome run = Fxhost({"render", SILKRUN_PLUGIN_PATH, "--quiet", "--frames", "2",
+                                        "--size", std::to_string(c.inWidth) + "x" + std::to_string(c.inHeight),
+                                        "--output", Path("in.mp4").string()});
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            return Path("in.mp4").string();
+        }
+        }
+        return "";
+    }
+};
+
+// With "Mix" at 0 the effect shows its input, so the output's alpha shows
+// where the picture landed: opaque inside, transparent bars outside.
+TEST_P(FxhostFit, PicturesKeepTheirProportions) {
+    const FitCase& c = GetParam();
+    const std::string input = MakeInput(c);
+    Args args = {"render", SILKRUN_PLUGIN_PATH, "--quiet", "--frames", "1", "--set", "Mix=0",
+                 "--output", Out("o.png").string()};
+    if (!input.empty()) args = Concat(args, {"--input", input});
+    const Outcome run = Fxhost(Concat(args, c.size));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Image out;
+    ASSERT_TRUE(LoadPng(Out("o.png"), out));
+    ASSERT_EQ(out.width, c.outWidth);
+    ASSERT_EQ(out.height, c.outHeight);
+    if (c.width == 0) return;
+    int wrong = 0;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+            if (out.Pixel(x, y)[3] != (inside ? 255 : 0) && ++wrong <= 5)
+                ADD_FAILURE() << "alpha " << int(out.Pixel(x, y)[3]) << " at " << x << "," << y;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FxhostFit, ::testing::ValuesIn(kFitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

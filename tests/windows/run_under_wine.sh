@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the Windows build in a real Windows process under Wine, with an Xvfb
 # display started and stopped here: the Windows-only checks, fxhost.exe info,
-# and a render of the built-in performer compared with the Linux build's frames.
+# a render of the built-in performer compared with the Linux build's frames,
+# and PNG in and out: fxhost.exe reads a PNG the Linux build wrote and writes
+# one the Linux build reads back equal to its own render.
 #
-# usage: run_under_wine.sh WINDOWS_DIR LINUX_FXHOST LINUX_PLUGIN PAM_COMPARE
+# usage: run_under_wine.sh WINDOWS_DIR LINUX_FXHOST LINUX_PLUGIN IMAGE_COMPARE
 set -euo pipefail
-windows_dir=$1 linux_fxhost=$2 linux_plugin=$3 pam_compare=$4
+windows_dir=$1 linux_fxhost=$2 linux_plugin=$3 image_compare=$4
 # Both builds run the same shaders on the same Mesa rasteriser; what may differ
 # is the C runtime's float maths behind the uniforms. Largest difference in any
 # channel of any frame, in 8-bit steps:
@@ -58,7 +60,19 @@ echo "== fxhost.exe validate at a mid strictness"
 timeout 900 wine fxhost.exe validate Qimlab_Silkrun.dll --strictness 5 | tr -d '\r' | tee "$work/validate.txt" | grep -v '^PASS' || true
 grep -q '^[0-9]* passed, 0 failed$' "$work/validate.txt" || { echo "FAIL: the validator failed the Windows plug-in"; status=1; }
 for i in $(seq -f '%02g' 0 $((frames - 1))); do
-  "$pam_compare" "$work/linux$i.pam" "$work/win$i.pam" "$tolerance" || status=1
+  "$image_compare" "$work/linux$i.pam" "$work/win$i.pam" "$tolerance" || status=1
 done
+
+echo "== PNG in and out: a square still from the Linux build through both builds"
+"$linux_fxhost" render "$linux_plugin" --size 80x80 --frames 1 --quiet --set Style=Swirl \
+  --output "$work/still.png"
+# No --size: both take the still's own 80x80.
+still=(--frames 2 --fps 30 --quiet --set "Hair Color=Copper")
+timeout 300 wine fxhost.exe render Qimlab_Silkrun.dll "${still[@]}" \
+  --input "Z:${work//\//\\}\\still.png" --output "Z:${work//\//\\}\\win.png"
+"$linux_fxhost" render "$linux_plugin" "${still[@]}" --input "$work/still.png" --output "$work/linux.png"
+"$image_compare" "$work/linux.png" "$work/win.png" "$tolerance" || status=1
+# Any content passes at tolerance 255: this compares only the sizes.
+"$image_compare" "$work/still.png" "$work/win.png" 255 >/dev/null || { echo "FAIL: not 80x80"; status=1; }
 [ $status -eq 0 ] && echo "PASS: Windows frames match the Linux frames within $tolerance"
 exit $status

@@ -1,20 +1,31 @@
-// Compares two PAM pictures channel by channel: prints the largest and mean
-// difference and fails when the largest exceeds the tolerance.
+// Compares two pictures (.png or .pam, each read by its own extension) channel
+// by channel: prints the largest and mean difference and fails when the
+// largest exceeds the tolerance.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "host/media/frame_input.h"
 #include "host/media/pam_io.h"
+#include "host/media/png_io.h"
+
+namespace {
+
+bool ReadPicture(const std::string& path, Image& image, std::string* error) {
+    return EndsWithNoCase(path, ".png") ? ReadPng(path, image, error) : ReadPam(path, image, error);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: pam_compare A.pam B.pam TOLERANCE\n");
+        std::fprintf(stderr, "usage: image_compare A B TOLERANCE (.png or .pam)\n");
         return 2;
     }
     Image a, b;
     std::string error;
-    if (!ReadPam(argv[1], a, &error) || !ReadPam(argv[2], b, &error)) {
+    if (!ReadPicture(argv[1], a, &error) || !ReadPicture(argv[2], b, &error)) {
         std::printf("FAIL: %s\n", error.c_str());
         return 1;
     }
