@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/media/fit_inside.h"
 #include "host/media/subprocess.h"
 #include "host/view/looping_video_input.h"
 
@@ -34,7 +35,7 @@ public:
         return true;
     }
 
-    bool Next(double, Image& frame, std::string* error) override {
+    bool Next(double, int width, int height, Image& frame, std::string* error) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (latest_.rgba.empty()) {
             if (ended_) {
@@ -42,10 +43,12 @@ public:
                 return false;
             }
             // Until the camera delivers, a transparent frame: the effect runs on nothing.
-            frame.Resize(width_, height_);
+            frame.Resize(width, height);
             return true;
         }
-        frame = latest_;
+        // ffmpeg letterboxes to the size the camera opened with; a view
+        // resized since gets that picture fitted again.
+        frame = FitInside(latest_, width, height);
         return true;
     }
 

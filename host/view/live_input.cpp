@@ -13,7 +13,7 @@ std::unique_ptr<FrameInput> OpenLiveInput(const std::string& source, int width, 
     if (IsCameraSource(source)) return OpenCamera(source, width, height, error);
     // The performer, stills and sequences behave as they do in render.
     if (source.empty() || IsSequencePattern(source) || EndsWithNoCase(source, ".png"))
-        return OpenFrameInput(source, width, height, fps, error);
+        return OpenFrameInput(source, fps, error);
     std::error_code failure;
     std::FILE* file =
         std::filesystem::is_directory(source, failure) ? nullptr : std::fopen(source.c_str(), "rb");

@@ -355,10 +355,10 @@ int LiveView::Run(std::vector<float> values, std::vector<ScriptAction> script) {
         if (frame > 0) clock_.Advance(now - last);
         last = now;
 
-        if (!input_->Next(clock_.time(), frame_, &error)) {
+        if (!input_->Next(clock_.time(), session_->width(), session_->height(), frame_, &error)) {
             Say(error + "; back to the built-in performer");
             OpenInput("", false);
-            if (!input_->Next(clock_.time(), frame_, &error)) break;
+            if (!input_->Next(clock_.time(), session_->width(), session_->height(), frame_, &error)) break;
         }
         std::vector<ParamSetting> settings;
         for (std::size_t i = 0; i < state_.values.size(); ++i)

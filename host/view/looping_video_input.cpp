@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/media/fit_inside.h"
 #include "host/media/subprocess.h"
 
 namespace {
@@ -21,7 +22,7 @@ public:
             Subprocess::Direction::kReadFromChild, false, error);
     }
 
-    bool Next(double t, Image& frame, std::string* error) override {
+    bool Next(double t, int width, int height, Image& frame, std::string* error) override {
         // Frames due by time t; a jump (a reset clock, a slow frame) reads at
         // most a few, so the view never stalls decoding a backlog.
         const long due = static_cast<long>(std::floor(std::max(0.0, t) * fps_)) + 1;
@@ -40,7 +41,9 @@ public:
             if (error) *error = "ffmpeg decoded no frame from the input video";
             return false;
         }
-        frame = current_;
+        // ffmpeg letterboxes to the size the video opened with; a view
+        // resized since gets that picture fitted again.
+        frame = FitInside(current_, width, height);
         return true;
     }
 
