@@ -77,26 +77,6 @@ Image Resample(const Image& picture, int width, int height) {
 
 }  // namespace
 
-FitRect FitPlacement(int width, int height, int outWidth, int outHeight) {
-    // Compare the aspect ratios exactly, in integers: the wider one decides
-    // which edges the picture touches.
-    const long long wide = static_cast<long long>(width) * outHeight;
-    const long long tall = static_cast<long long>(outWidth) * height;
-    FitRect r{0, 0, outWidth, outHeight};
-    // a * b / c rounded to the nearest integer, at least 1.
-    const auto scaled = [](long long a, long long b, long long c) {
-        return std::max(1, static_cast<int>((2 * a * b + c) / (2 * c)));
-    };
-    if (wide > tall) {
-        r.height = scaled(outWidth, height, width);
-    } else if (wide < tall) {
-        r.width = scaled(outHeight, width, height);
-    }
-    r.x = (outWidth - r.width) / 2;
-    r.y = (outHeight - r.height) / 2;
-    return r;
-}
-
 Image FitInside(const Image& picture, int outWidth, int outHeight) {
     if (picture.width == outWidth && picture.height == outHeight) return picture;
     const FitRect r = FitPlacement(picture.width, picture.height, outWidth, outHeight);

@@ -1,14 +1,8 @@
 #pragma once
 // Fitting a picture into the output without distorting it: scaled to touch
 // two opposite edges, centred, with transparent bars on the other two.
+#include "host/core/fit_rect.h"
 #include "host/core/image.h"
-
-struct FitRect {
-    int x, y, width, height;
-};
-
-// Where a width x height picture lands inside an outWidth x outHeight output.
-FitRect FitPlacement(int width, int height, int outWidth, int outHeight);
 
 // picture (premultiplied) fitted inside outWidth x outHeight. A picture that
 // already has that size is returned unchanged, pixel for pixel.

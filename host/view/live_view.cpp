@@ -11,7 +11,8 @@
 
 #include "host/core/param_settings.h"
 #include "host/media/png_io.h"
-#include "host/view/fit_rect.h"
+#include "host/core/fit_rect.h"
+#include "host/core/preset_lookup.h"
 #include "host/view/live_input.h"
 #include "host/view/panel_layout.h"
 #include "host/view/preset_store.h"
@@ -20,12 +21,6 @@ namespace {
 
 // The view's stage grey, the same as render's default background.
 constexpr float kBackdrop[3] = {24.0f / 255.0f, 24.0f / 255.0f, 28.0f / 255.0f};
-
-std::string ExecutableFolder() {
-    std::error_code failure;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", failure);
-    return failure ? std::string() : exe.parent_path().string();
-}
 
 // The whole window as drawn (the back buffer before it is shown), opaque.
 bool WriteWindowShot(const hostgl::Api& gl, int width, int height, const std::string& path,
@@ -290,7 +285,7 @@ void LiveView::DrawFrame(int fbWidth, int fbHeight) {
     gl_.Clear(hostgl::COLOR_BUFFER_BIT);
 
     const int areaWidth = std::max(1, fbWidth - ParamPanel::kWidth);
-    const FitRect rect = FitInside(areaWidth, fbHeight, session_->width(), session_->height());
+    const FitRect rect = FitPlacement(session_->width(), session_->height(), areaWidth, fbHeight);
     unsigned texture = session_->outputTexture();
     FalseColour colour = FalseColour::kPremultiplied;
     figures_.showing.clear();
@@ -321,7 +316,7 @@ void LiveView::DrawFrame(int fbWidth, int fbHeight) {
 int LiveView::Run(std::vector<float> values, std::vector<ScriptAction> script) {
     state_.values = std::move(values);
     state_.inputSource = o_.input;
-    presetFolders_ = PresetFolders(FXHOST_PROJECT_DIR, ExecutableFolder());
+    presetFolders_ = PresetFolders();
     state_.presets = FindPresets(presetFolders_);
     if (probe_.hasTargets())
         for (const DebugView& v : DebugViews()) state_.debugViews.push_back(v.label);

@@ -4,6 +4,7 @@
 // the script. Each frame: events, the clock, the input, the effect into the
 // host's framebuffer, the picture and the panel, the script's due actions.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,5 +78,5 @@ private:
     Image frame_;
     OverlayFigures figures_;
     std::uint32_t randomSeed_ = 1;
-    std::vector<std::string> presetFolders_;
+    std::vector<std::filesystem::path> presetFolders_;
 };

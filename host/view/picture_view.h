@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/core/host_gl.h"
-#include "host/view/fit_rect.h"
+#include "host/core/fit_rect.h"
 #include "host/view/view_gl.h"
 
 // How a texture's channels become a picture.

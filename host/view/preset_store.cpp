@@ -73,25 +73,17 @@ bool LoadPreset(const std::string& path, const std::vector<HostParam>& params,
     return true;
 }
 
-std::vector<std::string> PresetFolders(const std::string& projectDir, const std::string& exeDir) {
-    std::vector<std::string> folders;
-    std::error_code failure;
-    for (const std::string& base : {projectDir, exeDir}) {
-        if (base.empty()) continue;
-        const fs::path folder = fs::path(base) / "presets";
-        const bool seen = std::any_of(folders.begin(), folders.end(), [&](const std::string& f) {
-            return fs::equivalent(f, folder, failure);
-        });
-        if (!seen) folders.push_back(folder.string());
-    }
-    return folders;
-}
-
-std::vector<std::string> FindPresets(const std::vector<std::string>& folders) {
+std::vector<std::string> FindPresets(const std::vector<fs::path>& folders) {
     std::vector<std::string> found;
-    for (const std::string& folder : folders) {
+    std::vector<fs::path> seen;
+    for (const fs::path& folder : folders) {
         std::error_code failure;
         if (!fs::is_directory(folder, failure)) continue;
+        // The executable may sit in the project's own folder: list it once.
+        if (std::any_of(seen.begin(), seen.end(),
+                        [&](const fs::path& f) { return fs::equivalent(f, folder, failure); }))
+            continue;
+        seen.push_back(folder);
         std::vector<std::string> here;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure))
             if (entry.is_regular_file(failure) && entry.path().extension() == ".json")

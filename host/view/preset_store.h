@@ -2,6 +2,7 @@
 // Looks on disk: the current settings saved as the JSON object `fxhost render
 // --preset` reads, loaded back through the same name resolution, and the
 // presets found in the folders a user keeps them in.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,7 @@ bool SavePreset(const std::string& path, const std::vector<HostParam>& params,
 bool LoadPreset(const std::string& path, const std::vector<HostParam>& params,
                 std::vector<float>& values, std::vector<std::string>* warnings, std::string* error);
 
-// The project's presets folder and one beside the executable, each once.
-std::vector<std::string> PresetFolders(const std::string& projectDir, const std::string& exeDir);
-
-// The .json files directly inside the folders that exist, sorted by name per folder.
-std::vector<std::string> FindPresets(const std::vector<std::string>& folders);
+// The .json files directly inside the folders that exist (PresetFolders() of
+// preset_lookup.h: beside the executable, then the project's), sorted by name
+// per folder, a folder named twice listed once.
+std::vector<std::string> FindPresets(const std::vector<std::filesystem::path>& folders);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/view/fit_rect.h"
+#include "host/core/fit_rect.h"
 #include "host/view/live_clock.h"
 #include "host/view/panel_layout.h"
 #include "host/view/preset_store.h"
@@ -24,7 +24,7 @@ struct FitCase {
     FitRect expected;
 };
 
-TEST(FitInside, KeepsAspectAndCentres) {
+TEST(FitPlacement, KeepsAspectAndCentresInTheViewArea) {
     const FitCase cases[] = {
         {160, 400, 160, 90, {0, 155, 160, 90}},  // same width: pixel for pixel
         {320, 180, 160, 90, {0, 0, 320, 180}},   // scaled up to fill
@@ -35,7 +35,7 @@ TEST(FitInside, KeepsAspectAndCentres) {
         {100, 100, 0, 10, {0, 0, 0, 0}},
     };
     for (const FitCase& c : cases) {
-        const FitRect r = FitInside(c.areaW, c.areaH, c.w, c.h);
+        const FitRect r = FitPlacement(c.w, c.h, c.areaW, c.areaH);
         EXPECT_EQ(r.x, c.expected.x) << c.areaW << "x" << c.areaH << " " << c.w << "x" << c.h;
         EXPECT_EQ(r.y, c.expected.y) << c.areaW << "x" << c.areaH << " " << c.w << "x" << c.h;
         EXPECT_EQ(r.width, c.expected.width) << c.areaW << "x" << c.areaH;
@@ -337,16 +337,13 @@ TEST_F(PresetFiles, FoundInBothFoldersOnce) {
     std::ofstream(dir_ / "project" / "presets" / "a.json") << "{}";
     std::ofstream(dir_ / "project" / "presets" / "notes.txt") << "x";
     std::ofstream(dir_ / "bin" / "presets" / "c.json") << "{}";
-    const std::vector<std::string> folders =
-        PresetFolders((dir_ / "project").string(), (dir_ / "bin").string());
-    ASSERT_EQ(folders.size(), 2u);
+    const fs::path project = dir_ / "project" / "presets";
     std::vector<std::string> names;
-    for (const std::string& p : FindPresets(folders))
+    for (const std::string& p : FindPresets({dir_ / "bin" / "presets", project, project / "."}))
         names.push_back(fs::path(p).filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.json", "b.json", "c.json"}));
-    // The executable beside the project's own folder: listed once.
-    EXPECT_EQ(PresetFolders((dir_ / "project").string(), (dir_ / "project").string()).size(), 1u);
-    EXPECT_TRUE(FindPresets({(dir_ / "missing").string()}).empty());
+    // Folder by folder, each once, only JSON files.
+    EXPECT_EQ(names, (std::vector<std::string>{"c.json", "a.json", "b.json"}));
+    EXPECT_TRUE(FindPresets({dir_ / "missing"}).empty());
 }
 
 }  // namespace
