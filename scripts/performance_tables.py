@@ -107,9 +107,10 @@ show the untouched input.
 The light and composite programs now mark those stages with `WITH_*`
 switches. When a frame has a stage off, the effect draws with a build of the
 program that leaves it out, made the first time that combination is needed
-(one compile, then reused; drivers also keep compiled programs in their disk
-caches). A stage is left out only when the full program's own test would skip
-it for every pixel. At "Mix" exactly 0, where mixing gives the input back
+(started in the background where the driver builds without blocking, drawn
+with once complete, then reused by every instance on the GL context; until
+then the full program draws the same picture). A stage is left out only when
+the full program's own test would skip it for every pixel. At "Mix" exactly 0, where mixing gives the input back
 exactly, the composite swaps in a build that returns the input, and the light
 pass, which still runs, writes only its refraction gradient, since nothing
 reads its caustics or glints then. The pictures are unchanged. On a GPU a
@@ -130,11 +131,103 @@ STAGES_OFF = [("all on (defaults)", []), ("no strands", ["Strands=0"]),
               ("no refraction", ["Refraction=0"]), ("Mix 0 (effect off)", ["Mix=0"])]
 
 
+HITCH_TITLE = "Stalls on the host's thread"
+HITCH_SIZE = (640, 360)
+
+
+def hitches(plugin):
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "hitch.json")
+        w, h = HITCH_SIZE
+        subprocess.run([FXHOST, "bench", plugin, "--size", f"{w}x{h}", "--hitch", "--json", path],
+                       check=True, stdout=subprocess.DEVNULL)
+        with open(path) as f:
+            return json.load(f)
+
+
+def hitch_section(plugin, before=None, before_label="the earlier build"):
+    """The stall table: milliseconds and steady frames, cache off and on."""
+    columns = [("now", hitches(plugin))] + ([("before", hitches(before))] if before else [])
+    w, h = HITCH_SIZE
+    lines = [
+        "A VJ host calls every effect on its one render thread, so whatever an effect blocks "
+        "there freezes the whole output. `fxhost bench --hitch` measures the stalls: creating "
+        "an instance and its first frame, a second instance on the same GL context, and for "
+        "each control change that selects another program the first frame after it and the "
+        "worst of the eight after that. Each column is a fresh process: Mesa's shader cache "
+        "off (`MESA_SHADER_CACHE_DISABLE=true`, what a first show on a new machine or after a "
+        "driver update meets) and on (a cache filled by one earlier run). "
+        f"{w} × {h}, in milliseconds and in steady frames of the same run"
+        + (f"; before: {before_label}." if before else ".") + "\n"]
+    head = "| Event |"
+    rule = "|---|"
+    for name, figures in columns:
+        for cache in ("Cache off", "Cache on"):
+            head += f" {name}, {cache.lower()}: ms | frames |"
+            rule += "---|---|"
+    lines += [head, rule]
+    rows = columns[0][1]["Cache off"]["rows"]
+    for i, r in enumerate(rows):
+        cells = [r["event"]]
+        for _, figures in columns:
+            for cache in ("Cache off", "Cache on"):
+                c = figures[cache]
+                ms = c["rows"][i]["ms"]
+                cells += [f"{ms:.0f}", f"{ms / c['steady_ms']:.1f}"]
+        lines.append("| " + " | ".join(cells) + " |")
+    steady = ", ".join(f"{name} {figures[c]['steady_ms']:.0f} ms ({c.lower()})"
+                       for name, figures in columns for c in ("Cache off", "Cache on"))
+    lines.append(f"\nSteady frames: {steady}.\n")
+    lines.append(HITCH_TEXT)
+    return (HITCH_TITLE, lines)
+
+
+HITCH_TEXT = """\
+Instances on one GL context share their programs: the first builds them, a
+second one's creation and first frame cost about one steady frame instead of
+the whole build again. Leaner builds of the light and composite programs are
+started during a frame only where the driver offers parallel builds
+(`GL_KHR_parallel_shader_compile`), polled without waiting, and drawn with once
+complete; the full program draws the same picture until then. llvmpipe offers
+the extension but still does two things on the calling thread: it compiles
+and links the GLSL inside `glCompileShader` and `glLinkProgram` (the "first
+frame after" rows, up to about 1.5 steady frames), and it generates the
+machine code of a program the first time that program draws (the "worst of
+the next eight" rows, up to about 5 steady frames with the cache off). No
+effect can move that second step off the host's thread on this driver; with
+the shader cache on, which is how a machine that has shown the effect before
+runs, every change stays within about one steady frame. A driver that compiles
+in its own threads (most GPU drivers) keeps both steps off the host's thread.
+"""
+
+
+def replace_section(path, title, lines):
+    with open(path) as f:
+        text = f.read()
+    block = f"## {title}\n\n" + "\n".join(lines) + "\n\n"
+    start = text.find(f"## {title}\n")
+    if start < 0:
+        text = text.rstrip("\n") + "\n\n" + block
+    else:
+        end = text.find("\n## ", start + 1)
+        text = text[:start] + block + (text[end + 1:] if end >= 0 else "")
+    with open(path, "w") as f:
+        f.write(text.rstrip("\n") + "\n")
+
+
 def main():
     parser = argparse.ArgumentParser(description="Writes docs/performance.md")
     parser.add_argument("--before", help="profiling build of an earlier revision")
     parser.add_argument("--before-label", default="the earlier build")
+    parser.add_argument("--hitches-only", action="store_true",
+                        help="only measure the stalls and rewrite their section")
     args = parser.parse_args()
+
+    if args.hitches_only:
+        title, lines = hitch_section(RELEASE_PLUGIN, args.before, args.before_label)
+        replace_section(OUT, title, lines)
+        print(f"rewrote the stall section of {OUT}")
+        return
 
     needed_files = [FXHOST, PLUGIN, RELEASE_PLUGIN] + ([args.before] if args.before else [])
     for needed in needed_files:
@@ -183,6 +276,7 @@ def main():
 
     if args.before:
         sections.append(changed)
+    sections.append(hitch_section(RELEASE_PLUGIN, args.before, args.before_label))
 
     defaults = bench(1920, 1080, [], 15)
     renderer = defaults["renderer"]
