@@ -56,11 +56,7 @@ private:
     void Read() {
         while (!stop_) {
             Image next;
-            next.Resize(width_, height_);
-            if (std::fread(next.rgba.data(), 1, next.rgba.size(), ffmpeg_.stream()) !=
-                next.rgba.size())
-                break;
-            Premultiply(next);
+            if (!ReadRawFrame(ffmpeg_.stream(), width_, height_, next)) break;
             std::lock_guard<std::mutex> lock(mutex_);
             latest_ = std::move(next);
         }

@@ -28,11 +28,7 @@ public:
         const long due = static_cast<long>(std::floor(std::max(0.0, t) * fps_)) + 1;
         for (int read = 0; read < 4 && (read_ < due || current_.rgba.empty()); ++read) {
             Image next;
-            next.Resize(width_, height_);
-            if (std::fread(next.rgba.data(), 1, next.rgba.size(), ffmpeg_.stream()) !=
-                next.rgba.size())
-                break;
-            Premultiply(next);
+            if (!ReadRawFrame(ffmpeg_.stream(), width_, height_, next)) break;
             current_ = std::move(next);
             ++read_;
         }
@@ -56,6 +52,14 @@ private:
 };
 
 }  // namespace
+
+bool ReadRawFrame(std::FILE* stream, int width, int height, Image& frame) {
+    frame.Resize(width, height);
+    if (std::fread(frame.rgba.data(), 1, frame.rgba.size(), stream) != frame.rgba.size())
+        return false;
+    Premultiply(frame);
+    return true;
+}
 
 std::string LetterboxFilter(int width, int height) {
     const std::string w = std::to_string(width);

@@ -1,9 +1,5 @@
 // fxhost end to end: the real executable, run with an argument vector as a user
 // or a script runs it, rendering the project's plug-in at a tiny size.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +24,7 @@
 #include "host/core/image.h"
 #include "host/media/png_io.h"
 #include "silkrun_version.h"
-
-extern char** environ;
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -37,16 +32,9 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-struct Outcome {
-    int exitCode = -1;  // -1: did not start or did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testrun::Outcome;
+using testrun::ReadBytes;
+using testrun::RunProgram;
 
 void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -55,39 +43,6 @@ void WriteText(const fs::path& path, const std::string& text) {
 Args Concat(Args a, const Args& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-// Runs argv[0] (looked up on PATH) with no shell in between, so paths need no
-// quoting; standard output and error land in files under `capture`.
-Outcome RunProgram(const Args& argv, const fs::path& capture) {
-    const fs::path outPath = capture / "stdout.txt";
-    const fs::path errPath = capture / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-
-    Outcome run;
-    if (started != 0) {
-        run.err = "cannot start " + argv[0] + ": " + std::strerror(started);
-        return run;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadBytes(outPath);
-    run.err = ReadBytes(errPath);
-    return run;
 }
 
 bool LoadPng(const fs::path& path, Image& image) {

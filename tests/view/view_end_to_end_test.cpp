@@ -1,10 +1,6 @@
 // fxhost view end to end: the real executable in a real window on a virtual
 // X server the test starts and stops itself, driven by scripts and real key
 // presses, its pictures compared with headless renders.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +18,8 @@
 
 #include "host/core/image.h"
 #include "host/media/png_io.h"
+#include "support/run_program.h"
 #include "virtual_display.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -44,55 +39,9 @@ constexpr int kPictureW = 160, kPictureH = 90;
 constexpr const char* kWindow = "560x400";
 constexpr int kWindowW = 560, kWindowH = 400;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// Runs argv[0] (looked up on PATH) with no shell in between; display, when
-// given, replaces DISPLAY in the environment.
-Outcome RunProgram(const Args& argv, const fs::path& capture, const std::string& display = "") {
-    const fs::path outPath = capture / "stdout.txt";
-    const fs::path errPath = capture / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<std::string> variables;
-    for (char** v = environ; *v; ++v)
-        if (display.empty() || std::strncmp(*v, "DISPLAY=", 8) != 0) variables.push_back(*v);
-    if (!display.empty()) variables.push_back("DISPLAY=" + display);
-    std::vector<char*> envp;
-    for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Outcome run;
-    if (started != 0) {
-        run.err = "cannot start " + argv[0] + ": " + std::strerror(started);
-        return run;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-    return run;
-}
+using testrun::Outcome;
+using testrun::RunProgram;
+std::string ReadText(const fs::path& path) { return testrun::ReadBytes(path); }
 
 class FxhostView : public ::testing::Test {
 protected:
