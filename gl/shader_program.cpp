@@ -94,12 +94,23 @@ void ShaderProgram::Start(const char* fragmentText, const char* name, const char
         glAttachShader(pendingProgram_, pendingStages_[i]);
     }
     glBindFragDataLocation(pendingProgram_, 0, "fragColor");
-    glLinkProgram(pendingProgram_);
+    linking_ = false;
 }
 
-bool ShaderProgram::Ready() const {
+bool ShaderProgram::Ready() {
     if (!pendingProgram_) return false;
     GLint done = 0;
+    if (!linking_) {
+        // Drivers that compile on the calling thread do so inside the calls:
+        // the link gets a frame of its own.
+        for (GLuint stage : pendingStages_) {
+            glGetShaderiv(stage, GL_COMPLETION_STATUS_KHR, &done);
+            if (!done) return false;
+        }
+        glLinkProgram(pendingProgram_);
+        linking_ = true;
+        return false;
+    }
     glGetProgramiv(pendingProgram_, GL_COMPLETION_STATUS_KHR, &done);
     return done != 0;
 }
@@ -108,6 +119,9 @@ bool ShaderProgram::Finish() {
     if (!pendingProgram_) return id_ != 0;
     const GLuint program = pendingProgram_;
     pendingProgram_ = 0;
+    // Finished before the link started (a caller that did not poll): link now.
+    if (!linking_) glLinkProgram(program);
+    linking_ = false;
     bool ok = true;
     for (GLuint& stage : pendingStages_) {
         GLint compiled = 0;

@@ -22,12 +22,14 @@ public:
                GlslLibrary pieces = {});
     // A build that never waits for the driver, for drivers with parallel
     // builds (GL_KHR_parallel_shader_compile): Start hands the texts to the
-    // driver, Ready polls without blocking, Finish checks the result and, on
-    // failure, reports it as Build does. The program is usable only after
-    // Finish returns true.
+    // compiler; Ready polls without blocking, starts the link once both stages
+    // are compiled (in a later call, so that no one frame pays for both), and
+    // is true once the link is done; Finish checks the result and, on failure,
+    // reports it as Build does. The program is usable only after Finish
+    // returns true.
     void Start(const char* fragmentText, const char* name, const char* vertexText = nullptr,
                GlslLibrary pieces = {});
-    bool Ready() const;
+    bool Ready();
     bool Finish();
     bool pending() const { return pendingProgram_ != 0; }
 
@@ -52,6 +54,7 @@ private:
     // A started build: its program and stages until Finish.
     GLuint pendingProgram_ = 0;
     GLuint pendingStages_[2] = {0, 0};
+    bool linking_ = false;
     const char* pendingName_ = nullptr;
     // std::less<> allows lookups by string_view without building a std::string.
     std::map<std::string, GLint, std::less<>> uniforms_;

@@ -189,15 +189,16 @@ the whole build again. Leaner builds of the light and composite programs are
 started during a frame only where the driver offers parallel builds
 (`GL_KHR_parallel_shader_compile`), polled without waiting, and drawn with once
 complete; the full program draws the same picture until then. llvmpipe offers
-the extension but still does two things on the calling thread: it compiles
-and links the GLSL inside `glCompileShader` and `glLinkProgram` (the "first
-frame after" rows, up to about 1.5 steady frames), and it generates the
-machine code of a program the first time that program draws (the "worst of
-the next eight" rows, up to about 5 steady frames with the cache off). No
-effect can move that second step off the host's thread on this driver; with
-the shader cache on, which is how a machine that has shown the effect before
-runs, every change stays within about one steady frame. A driver that compiles
-in its own threads (most GPU drivers) keeps both steps off the host's thread.
+the extension but still works on the calling thread: it compiles the GLSL
+inside `glCompileShader` and links it inside `glLinkProgram`, so the effect
+gives the link a frame of its own after the compiles (the "first frame after"
+rows stay within about one steady frame), and it generates the machine code of
+a program the first time that program draws (the "worst of the next eight"
+rows, several steady frames with the cache off). No effect can move that last
+step off the host's thread on this driver; with the shader cache on, which is
+how a machine that has shown the effect before runs, every frame stays within
+about one steady frame. A driver that compiles in its own threads (most GPU
+drivers) keeps all of it off the host's thread.
 """
 
 
