@@ -38,42 +38,9 @@ GLuint CompileShader(GLenum type, const char* source, std::string& log) {
 
 bool ShaderProgram::Build(const char* fragmentText, const char* name, const char* vertexText,
                           GlslLibrary pieces) {
-    Release();
-    log_.clear();
-    const std::string vertex =
-        ExpandIncludes(vertexText ? vertexText : kFullscreenVertexGLSL, pieces);
-    const std::string fragment = ExpandIncludes(fragmentText ? fragmentText : "", pieces);
-
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex.c_str(), log_);
-    if (!vs) {
-        ReportFailure("shader", name, log_);
-        return false;
-    }
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment.c_str(), log_);
-    if (!fs) {
-        glDeleteShader(vs);
-        ReportFailure("shader", name, log_);
-        return false;
-    }
-
-    id_ = glCreateProgram();
-    glAttachShader(id_, vs);
-    glAttachShader(id_, fs);
-    glBindFragDataLocation(id_, 0, "fragColor");
-    glLinkProgram(id_);
-    glDetachShader(id_, vs);
-    glDetachShader(id_, fs);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-
-    GLint linked = 0;
-    glGetProgramiv(id_, GL_LINK_STATUS, &linked);
-    if (linked) return true;
-    AppendInfoLog(glGetProgramInfoLog, id_, log_);
-    ReportFailure("link", name, log_);
-    glDeleteProgram(id_);
-    id_ = 0;
-    return false;
+    // A started build finished at once: Finish links and waits for the driver.
+    Start(fragmentText, name, vertexText, pieces);
+    return Finish();
 }
 
 void ShaderProgram::Start(const char* fragmentText, const char* name, const char* vertexText,
@@ -119,7 +86,7 @@ bool ShaderProgram::Finish() {
     if (!pendingProgram_) return id_ != 0;
     const GLuint program = pendingProgram_;
     pendingProgram_ = 0;
-    // Finished before the link started (a caller that did not poll): link now.
+    // Finished before the link started (Build, or a caller that did not poll): link now.
     if (!linking_) glLinkProgram(program);
     linking_ = false;
     bool ok = true;

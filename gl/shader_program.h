@@ -25,7 +25,7 @@ public:
     // compiler; Ready polls without blocking, starts the link once both stages
     // are compiled (in a later call, so that no one frame pays for both), and
     // is true once the link is done; Finish checks the result and, on failure,
-    // reports it as Build does. The program is usable only after Finish
+    // reports it as a failed Build does. The program is usable only after Finish
     // returns true.
     void Start(const char* fragmentText, const char* name, const char* vertexText = nullptr,
                GlslLibrary pieces = {});
