@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 
+#include "host/core/command_failure.h"
 #include "host/core/fixed_step.h"
 #include "host/core/param_settings.h"
 #include "host/counters/alloc_counter.h"
@@ -41,11 +42,6 @@ nlohmann::json ToJson(const Stats& s) { return {{"median_ms", s.median}, {"p10_m
 
 const char* const kPassNames[] = {"sim", "strand", "flow", "comb", "light", "composite"};
 
-int Fail(const std::string& message) {
-    std::cerr << "fxhost: " << message << "\n";
-    return 1;
-}
-
 }  // namespace
 
 int RunBench(const BenchOptions& o) {
@@ -55,17 +51,17 @@ int RunBench(const BenchOptions& o) {
     ValidationReport unused;
     ValidationContext v(vo, unused);
     std::string error;
-    if (!v.Open(&error)) return Fail(error);
+    if (!v.Open(&error)) return CommandFailed(error);
 
     std::vector<std::string> assignments = o.settings;
     if (!o.quality.empty()) assignments.push_back("Quality=" + o.quality);
     SettingResult resolved;
     for (const std::string& a : assignments)
-        if (!ResolveSetting(v.params, a, resolved, &error)) return Fail(error);
+        if (!ResolveSetting(v.params, a, resolved, &error)) return CommandFailed(error);
 
     const int w = o.width, h = o.height;
     FFInstanceID instance = v.library.Instantiate(w, h);
-    if (!instance) return Fail("the plug-in could not create an instance");
+    if (!instance) return CommandFailed("the plug-in could not create an instance");
     for (const ParamSetting& s : resolved.settings) v.library.SetParam(instance, s.index, s.value);
     const unsigned input = v.MakeInput(w, h);
     HostTarget output = v.MakeTarget(w, h);
@@ -188,7 +184,7 @@ int RunBench(const BenchOptions& o) {
                             {"heap_allocations", allocations}};
         std::ofstream file(o.json);
         file << j.dump(2) << "\n";
-        if (!file) return Fail("cannot write " + o.json);
+        if (!file) return CommandFailed("cannot write " + o.json);
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "host/core/command_failure.h"
 #include "host/core/fixed_step.h"
 #include "host/core/param_settings.h"
 #include "host/media/subprocess.h"
@@ -23,11 +24,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int Fail(const std::string& message) {
-    std::cerr << "fxhost: " << message << "\n";
-    return 1;
-}
 
 // Control changes that make an effect draw with other programs, each measured
 // from the defaults and undone before the next.
@@ -206,7 +202,7 @@ void PrintTable(const BenchOptions& o, const std::vector<Column>& columns) {
 int RunHitchProbe(const BenchOptions& o) {
     nlohmann::json figures;
     std::string error;
-    if (!Measure(o, figures, &error)) return Fail(error);
+    if (!Measure(o, figures, &error)) return CommandFailed(error);
     std::cout << figures.dump() << "\n";
     return 0;
 }
@@ -217,12 +213,12 @@ int RunHitchTable(const BenchOptions& o) {
 #if defined(_WIN32)
     // No second process here: one column, with the driver's cache as it is.
     columns.push_back({"Driver's cache as configured", {}});
-    if (!Measure(o, columns.back().figures, &error)) return Fail(error);
+    if (!Measure(o, columns.back().figures, &error)) return CommandFailed(error);
 #else
     // Cold: what a first show on a new machine, or after a driver update, meets.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     columns.push_back({"Cache off", {}});
-    if (!RunProbe(o, columns.back().figures, &error)) return Fail(error);
+    if (!RunProbe(o, columns.back().figures, &error)) return CommandFailed(error);
 
     // Warm: a cache of its own, filled by one run, then measured.
     unsetenv("MESA_SHADER_CACHE_DISABLE");
@@ -234,14 +230,14 @@ int RunHitchTable(const BenchOptions& o) {
     const bool warmed = RunProbe(o, filling, &error) && RunProbe(o, columns.back().figures, &error);
     std::error_code removeError;
     std::filesystem::remove_all(cache, removeError);
-    if (!warmed) return Fail(error);
+    if (!warmed) return CommandFailed(error);
 #endif
     PrintTable(o, columns);
     if (!o.json.empty()) {
         nlohmann::json all = nlohmann::json::object();
         for (const Column& c : columns) all[c.title] = c.figures;
         std::FILE* file = std::fopen(o.json.c_str(), "w");
-        if (!file) return Fail("cannot write " + o.json);
+        if (!file) return CommandFailed("cannot write " + o.json);
         const std::string text = all.dump(2);
         std::fputs(text.c_str(), file);
         std::fclose(file);

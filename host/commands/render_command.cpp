@@ -16,6 +16,7 @@
 #include <iostream>
 
 #include "host/commands/progress_bar.h"
+#include "host/core/command_failure.h"
 #include "host/core/effect_session.h"
 #include "host/core/fixed_step.h"
 #include "host/core/gl_context.h"
@@ -27,44 +28,39 @@
 
 namespace {
 
-int Fail(const std::string& message) {
-    std::cerr << "fxhost: " << message << "\n";
-    return 1;
-}
-
 }  // namespace
 
 int RunRender(const RenderOptions& options) {
     RenderOptions o = options;
     if (o.width < 0 || o.height < 0 || (o.width == 0) != (o.height == 0))
-        return Fail("--size must be positive");
-    if (!(o.fps > 0.0)) return Fail("--fps must be positive");
+        return CommandFailed("--size must be positive");
+    if (!(o.fps > 0.0)) return CommandFailed("--fps must be positive");
     const int frames = o.frames > 0 ? o.frames
                                     : std::max(1, static_cast<int>(std::lround(o.seconds * o.fps)));
     if (o.output.empty() && o.contactSheet.empty())
-        return Fail("nothing to write: give --output and/or --contact-sheet");
+        return CommandFailed("nothing to write: give --output and/or --contact-sheet");
     std::string error;
     for (const std::string& path : {o.output, o.contactSheet})
-        if (!path.empty() && !CheckOutputFolder(path, &error)) return Fail(error);
+        if (!path.empty() && !CheckOutputFolder(path, &error)) return CommandFailed(error);
 
     PluginLibrary plugin;
-    if (!plugin.Load(o.library, &error)) return Fail(error);
+    if (!plugin.Load(o.library, &error)) return CommandFailed(error);
     const std::vector<HostParam> params = plugin.QueryParams();
 
     std::vector<std::string> assignments;
     if (!o.preset.empty()) {
         std::filesystem::path presetFile;
-        if (!FindPreset(o.preset, PresetFolders(), presetFile, &error)) return Fail(error);
-        if (!ReadPresetFile(presetFile.string(), assignments, &error)) return Fail(error);
+        if (!FindPreset(o.preset, PresetFolders(), presetFile, &error)) return CommandFailed(error);
+        if (!ReadPresetFile(presetFile.string(), assignments, &error)) return CommandFailed(error);
     }
     assignments.insert(assignments.end(), o.settings.begin(), o.settings.end());
     SettingResult resolved;
     for (const std::string& a : assignments)
-        if (!ResolveSetting(params, a, resolved, &error)) return Fail(error);
+        if (!ResolveSetting(params, a, resolved, &error)) return CommandFailed(error);
     for (const std::string& warning : resolved.warnings) std::cerr << "fxhost: warning: " << warning << "\n";
 
     std::unique_ptr<FrameInput> input = OpenFrameInput(o.input, o.fps, &error);
-    if (!input) return Fail(error);
+    if (!input) return CommandFailed(error);
     // No --size: a picture keeps its own size; the performer draws at any.
     if (o.width == 0) {
         o.width = input->Width() > 0 ? input->Width() : kPerformerWidth;
@@ -72,27 +68,27 @@ int RunRender(const RenderOptions& options) {
     }
 
     Background background;
-    if (!ParseBackground(o.background, o.width, o.height, background, &error)) return Fail(error);
+    if (!ParseBackground(o.background, o.width, o.height, background, &error)) return CommandFailed(error);
 
     // A fixed step makes renders repeatable: the same settings give the same frames.
     SetFixedFrameStep(1.0 / o.fps);
 
     HostGLContext context;
-    if (!context.Create(&error)) return Fail("no OpenGL 4.1 context: " + error);
+    if (!context.Create(&error)) return CommandFailed("no OpenGL 4.1 context: " + error);
     hostgl::Api gl;
-    if (!hostgl::Load(gl, HostGLContext::GetProc)) return Fail("the OpenGL context lacks functions the host needs");
+    if (!hostgl::Load(gl, HostGLContext::GetProc)) return CommandFailed("the OpenGL context lacks functions the host needs");
 
     std::unique_ptr<FrameOutput> output;
     if (!o.output.empty()) {
         output = OpenFrameOutput(o.output, o.width, o.height, o.fps, background, &error);
-        if (!output) return Fail(error);
+        if (!output) return CommandFailed(error);
     }
     std::unique_ptr<ContactSheet> sheet;
     if (!o.contactSheet.empty())
         sheet = std::make_unique<ContactSheet>(o.contactSheet, o.width, o.height, frames, background);
 
     EffectSession session(plugin, gl);
-    if (!session.Start(o.width, o.height, &error)) return Fail(error);
+    if (!session.Start(o.width, o.height, &error)) return CommandFailed(error);
 
     ProgressBar progress(frames, !o.quiet && (o.progress || isatty(STDERR_FILENO)));
     Image in, out;
@@ -105,17 +101,17 @@ int RunRender(const RenderOptions& options) {
             timing.barPhase = static_cast<float>(bars - std::floor(bars));
         }
         // The seed moves the built-in performer to another point of its sway.
-        if (!input->Next(t + 10.0 * o.seed, o.width, o.height, in, &error)) return Fail(error);
-        if (!session.Render(in, timing, resolved.settings, out, &error)) return Fail(error);
-        if (output && !output->Write(out, i, &error)) return Fail(error);
+        if (!input->Next(t + 10.0 * o.seed, o.width, o.height, in, &error)) return CommandFailed(error);
+        if (!session.Render(in, timing, resolved.settings, out, &error)) return CommandFailed(error);
+        if (output && !output->Write(out, i, &error)) return CommandFailed(error);
         if (sheet && sheet->Wants(i)) sheet->Add(out, i);
         progress.Update(i + 1);
     }
     progress.Finish();
     session.Stop();
 
-    if (output && !output->Finish(&error)) return Fail(error);
-    if (sheet && !sheet->Finish(&error)) return Fail(error);
+    if (output && !output->Finish(&error)) return CommandFailed(error);
+    if (sheet && !sheet->Finish(&error)) return CommandFailed(error);
     if (!o.quiet) {
         if (!o.output.empty()) std::cerr << "fxhost: wrote " << o.output << "\n";
         if (!o.contactSheet.empty()) std::cerr << "fxhost: wrote " << o.contactSheet << "\n";

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "host/core/command_failure.h"
 #include "host/core/fixed_step.h"
 #include "host/core/param_settings.h"
 #include "host/core/plugin_library.h"
@@ -16,50 +17,45 @@
 
 namespace {
 
-int Fail(const std::string& message) {
-    std::cerr << "fxhost: " << message << "\n";
-    return 1;
-}
-
 }  // namespace
 
 int RunView(const ViewOptions& o) {
     try {
-        if ((o.width > 0) != (o.height > 0)) return Fail("--size must be WxH, like 1280x720");
+        if ((o.width > 0) != (o.height > 0)) return CommandFailed("--size must be WxH, like 1280x720");
         if (o.windowWidth <= ParamPanel::kWidth + LiveView::kMinimumSide ||
             o.windowHeight < LiveView::kMinimumSide)
-            return Fail("--window must leave room beside the " +
+            return CommandFailed("--window must leave room beside the " +
                         std::to_string(ParamPanel::kWidth) + "-pixel panel");
-        if (o.fps < 0.0) return Fail("--fps must be positive");
+        if (o.fps < 0.0) return CommandFailed("--fps must be positive");
 
         std::string error;
         std::vector<ScriptAction> script;
         if (!o.script.empty()) {
             std::ifstream file(o.script);
-            if (!file) return Fail("cannot read script " + o.script);
+            if (!file) return CommandFailed("cannot read script " + o.script);
             std::stringstream text;
             text << file.rdbuf();
-            if (!ParseScript(text.str(), script, &error)) return Fail(o.script + ": " + error);
+            if (!ParseScript(text.str(), script, &error)) return CommandFailed(o.script + ": " + error);
         }
 
         PluginLibrary plugin;
-        if (!plugin.Load(o.library, &error)) return Fail(error);
+        if (!plugin.Load(o.library, &error)) return CommandFailed(error);
         std::vector<HostParam> params = plugin.QueryParams();
         std::vector<float> values = DefaultValues(params);
         if (!o.preset.empty()) {
             std::vector<std::string> warnings;
-            if (!LoadPreset(o.preset, params, values, &warnings, &error)) return Fail(error);
+            if (!LoadPreset(o.preset, params, values, &warnings, &error)) return CommandFailed(error);
             for (const std::string& w : warnings) std::cerr << "fxhost: warning: " << w << "\n";
         }
         for (const std::string& assignment : o.settings) {
             SettingResult resolved;
-            if (!ResolveSetting(params, assignment, resolved, &error)) return Fail(error);
+            if (!ResolveSetting(params, assignment, resolved, &error)) return CommandFailed(error);
             for (const std::string& w : resolved.warnings)
                 std::cerr << "fxhost: warning: " << w << "\n";
             for (const ParamSetting& s : resolved.settings) values[s.index] = s.value;
         }
         const std::string noDisplay = MissingDisplayReason();
-        if (!noDisplay.empty()) return Fail(noDisplay);
+        if (!noDisplay.empty()) return CommandFailed(noDisplay);
 
         // A fixed step makes the view's frames the ones render gives the same settings.
         if (o.fps > 0.0) SetFixedFrameStep(1.0 / o.fps);
@@ -67,6 +63,6 @@ int RunView(const ViewOptions& o) {
         LiveView view(o, plugin, std::move(params));
         return view.Run(std::move(values), std::move(script));
     } catch (const std::exception& e) {
-        return Fail(std::string("unexpected failure: ") + e.what());
+        return CommandFailed(std::string("unexpected failure: ") + e.what());
     }
 }
