@@ -5,20 +5,22 @@
 #include "effect/pass_table.h"
 #include "effect/silkrun.h"
 
-// Fills up to capacity pass times in milliseconds (-1 for a pass that did not
-// draw) and their names, in render order; returns the number of passes, which
-// may exceed capacity. Either array may be null when capacity is 0.
+// The number of passes, with capacity 0 (nothing is read then); otherwise
+// fills up to capacity pass times in milliseconds (-1 for a pass that did not
+// draw) and their names, in render order, and returns the number filled.
 extern "C" __attribute__((visibility("default"))) int SilkrunProfilePassTimes(
     double* ms, const char** names, int capacity) {
+    if (capacity <= 0 || !ms || !names) return kPassCount;
     PassProfiler* profiler = PassProfiler::Last();
     if (!profiler) return 0;
     double all[kPassCount];
     profiler->Read(all);
-    for (int i = 0; i < kPassCount && i < capacity && ms && names; ++i) {
-        ms[i] = all[i];
-        names[i] = kPassTable[i].name;
+    int n = 0;
+    for (; n < kPassCount && n < capacity; ++n) {
+        ms[n] = all[n];
+        names[n] = kPassTable[n].name;
     }
-    return kPassCount;
+    return n;
 }
 
 // One intermediate target of an instance (the handle code 18 returned), by

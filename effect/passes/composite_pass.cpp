@@ -60,9 +60,6 @@ void CompositePass::SetUniforms(fx::ShaderProgram& s, const PassFrame& f) {
     s.SetFloat("uMix", f.Value(f.p.mix));
     s.SetInt("uStrOn", f.Drew(Pass::kStrand) ? 1 : 0);
     s.SetFloat("uWrap", lit ? f.Value(f.p.wrapShine) : 0.0f);
-    s.SetFloat("uAspect", f.values.aspect);
-    s.SetFloat("uTime", f.clocks.caustic);
-    s.SetFloat("uCausScale", f.Value(f.p.causticScale));
     // Only strips combed this frame are mixed in: a comb texture left from an
     // earlier frame shows a picture that has since moved.
     s.SetFloat("uCombMix", f.Drew(Pass::kComb) ? combAmount : 0.0f);

@@ -29,7 +29,7 @@ int RunView(const ViewOptions& o) {
         if (o.fps < 0.0) return CommandFailed("--fps must be positive");
 
         std::string error;
-        std::vector<ScriptAction> script;
+        std::vector<ViewAction> script;
         if (!o.script.empty()) {
             std::ifstream file(o.script);
             if (!file) return CommandFailed("cannot read script " + o.script);
