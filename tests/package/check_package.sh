@@ -78,9 +78,9 @@ done
 binaries=("$linux/fxhost" "$linux/Qimlab_Silkrun.so" "$linux/$obs_module/bin/64bit/$obs_module.so")
 newest() { objdump -T "${binaries[@]}" | grep -oE "$1_[0-9]+(\.[0-9]+)+" | sort -uV | tail -1; }
 glibc=$(newest GLIBC) glibcxx=$(newest GLIBCXX)
-grep -q "glibc ${glibc#GLIBC_} or later" "$linux/INSTALL.txt" \
+grep -qF "glibc ${glibc#GLIBC_} or later" "$linux/INSTALL.txt" \
   || fail "INSTALL.txt does not say the binaries need glibc ${glibc#GLIBC_}"
-grep -q "$glibcxx" "$linux/INSTALL.txt" || fail "INSTALL.txt does not say they need $glibcxx"
+grep -qwF "$glibcxx" "$linux/INSTALL.txt" || fail "INSTALL.txt does not say they need $glibcxx"
 
 # A machine without GLFW and Debian's stb library: in a mount namespace of its
 # own, every file of both is covered by an empty one. No library argument and
