@@ -9,6 +9,7 @@
 #include "host/core/fixed_step.h"
 #include "host/core/param_settings.h"
 #include "host/core/plugin_library.h"
+#include "host/view/glfw_library.h"
 #include "host/view/live_view.h"
 #include "host/view/panel_layout.h"
 #include "host/view/preset_store.h"
@@ -54,6 +55,7 @@ int RunView(const ViewOptions& o) {
                 std::cerr << "fxhost: warning: " << w << "\n";
             for (const ParamSetting& s : resolved.settings) values[s.index] = s.value;
         }
+        if (!LoadGlfw(&error)) return CommandFailed(error);
         const std::string noDisplay = MissingDisplayReason();
         if (!noDisplay.empty()) return CommandFailed(noDisplay);
 
