@@ -53,15 +53,10 @@ bool EffectInstance::Render(const EffectFrame& frame, const std::vector<float>& 
         driver_->SetAll(values);
         // The effect may assume the protocol's defaults on entry, whatever OBS left.
         ApplyFFGLDefaults(*gl_, framebuffer_, frame.width, frame.height);
-        HostFrame f;
+        HostFrame f = HostFrame::Into(frame.input, frame.width, frame.height, framebuffer_,
+                                      frame.width, frame.height);
         if (frame.bpm > 0.0f) f.beat = BeatInfo{frame.bpm, frame.barPhase};
         f.time = frame.seconds;
-        f.input = frame.input;
-        f.inputWidth = frame.width;
-        f.inputHeight = frame.height;
-        f.framebuffer = framebuffer_;
-        f.width = frame.width;
-        f.height = frame.height;
         ok = driver_->Frame(f) == FF_SUCCESS;
     }
     state.Restore(*gl_);

@@ -103,15 +103,10 @@ void EffectSession::Upload(const Image& input) {
 bool EffectSession::Process(const FrameTiming& timing, const std::vector<ParamSetting>& settings,
                             std::string* error) {
     for (const ParamSetting& s : settings) driver_.Set(static_cast<int>(s.index), s.value);
-    HostFrame frame;
+    HostFrame frame =
+        HostFrame::Into(inputTexture_, inputWidth_, inputHeight_, framebuffer_, width_, height_);
     if (timing.sendBeat) frame.beat = BeatInfo{timing.bpm, timing.barPhase};
     frame.time = timing.time;
-    frame.input = inputTexture_;
-    frame.inputWidth = inputWidth_;
-    frame.inputHeight = inputHeight_;
-    frame.framebuffer = framebuffer_;
-    frame.width = width_;
-    frame.height = height_;
     if (driver_.Frame(frame) != FF_SUCCESS) {
         if (error) *error = "the plug-in failed to process a frame (code 17)";
         return false;

@@ -1,5 +1,17 @@
 #include "host/core/frame_driver.h"
 
+HostFrame HostFrame::Into(unsigned input, int inputWidth, int inputHeight, unsigned framebuffer,
+                          int width, int height) {
+    HostFrame frame;
+    frame.input = input;
+    frame.inputWidth = inputWidth;
+    frame.inputHeight = inputHeight;
+    frame.framebuffer = framebuffer;
+    frame.width = width;
+    frame.height = height;
+    return frame;
+}
+
 void FrameDriver::Attach(FFInstanceID instance) {
     instance_ = instance;
     sent_.assign(wanted_.size(), std::nanf(""));

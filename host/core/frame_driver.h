@@ -26,6 +26,11 @@ struct HostFrame {
     unsigned framebuffer = 0;      // the host's framebuffer for the output
     int width = 0, height = 0;     // the output viewport's size
     int viewportX = 0, viewportY = 0;  // and where it starts
+
+    // input, inputWidth × inputHeight, into the whole of a width × height
+    // framebuffer; no beat or time until the caller adds them.
+    static HostFrame Into(unsigned input, int inputWidth, int inputHeight, unsigned framebuffer,
+                          int width, int height);
 };
 
 class FrameDriver {

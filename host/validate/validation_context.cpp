@@ -71,15 +71,10 @@ void ValidationContext::DeleteTexture(unsigned texture) {
 HostFrame ValidationContext::FrameInto(unsigned input, int width, int height,
                                       const HostTarget& target, int hardwareWidth,
                                       int hardwareHeight) {
-    HostFrame frame;
-    frame.input = input;
-    frame.inputWidth = width;
-    frame.inputHeight = height;
+    HostFrame frame =
+        HostFrame::Into(input, width, height, target.framebuffer, target.width, target.height);
     frame.hardwareWidth = hardwareWidth;
     frame.hardwareHeight = hardwareHeight;
-    frame.framebuffer = target.framebuffer;
-    frame.width = target.width;
-    frame.height = target.height;
     return frame;
 }
 
