@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   glslang-tools
   libcli11-dev nlohmann-json3-dev libstb-dev
-  ffmpeg
+  ffmpeg libaubio-dev
   libglfw3-dev libimgui-dev xdotool
   libobs-dev obs-studio
   wine wine64 xvfb xauth
