@@ -10,6 +10,9 @@ struct BeatInfo {
     double lastBeat = -1.0;   // time of the latest beat at or before the moment; -1 before any
 };
 
+// The tempo an effect runs at until a host sends one.
+constexpr float kEffectDefaultTempo = 120.0f;
+
 struct HostBeat {
     float bpm;
     float barPhase;
