@@ -14,7 +14,8 @@ struct RenderOptions {
     int frames = 0;           // 0: from seconds
     double seconds = 3.0;
     double fps = 30.0;
-    double bpm = 0.0;         // 0: no beat sent
+    double bpm = 0.0;         // 0: no beat sent (or the music's, with audio)
+    std::string audio;        // a file whose beat drives the effect, or "input"
     std::vector<std::string> settings;  // NAME=VALUE
     std::string preset;       // a preset's name, or the path of a JSON file
     unsigned seed = 0;
