@@ -39,5 +39,4 @@ struct PassFrame {
     GLuint Texture(Pass pass) const {
         return Drew(pass) ? outputs.targets[PassIndex(pass)]->color.id : 0;
     }
-    const fx::RenderTarget& Target(Pass pass) const { return *outputs.targets[PassIndex(pass)]; }
 };
