@@ -16,6 +16,7 @@
 #include <iostream>
 
 #include "host/commands/progress_bar.h"
+#include "host/commands/sweep_strip.h"
 #include "host/core/command_failure.h"
 #include "host/core/effect_session.h"
 #include "host/core/fixed_step.h"
@@ -26,9 +27,20 @@
 #include "host/media/frame_input.h"
 #include "host/media/frame_output.h"
 
-namespace {
-
-}  // namespace
+bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptions& o, int i,
+                    const std::vector<ParamSetting>& settings, Image& in, Image& out,
+                    std::string* error) {
+    const double t = i / o.fps;
+    FrameTiming timing{t, o.bpm > 0.0, static_cast<float>(o.bpm), 0.0f};
+    if (timing.sendBeat) {
+        // A VJ host's bar phase: four beats to the bar, advancing with time.
+        const double bars = t * o.bpm / 60.0 / 4.0;
+        timing.barPhase = static_cast<float>(bars - std::floor(bars));
+    }
+    // The seed moves the built-in performer to another point of its sway.
+    return input.Next(t + 10.0 * o.seed, o.width, o.height, in, error) &&
+           session.Render(in, timing, settings, out, error);
+}
 
 int RunRender(const RenderOptions& options) {
     RenderOptions o = options;
@@ -78,6 +90,10 @@ int RunRender(const RenderOptions& options) {
     hostgl::Api gl;
     if (!hostgl::Load(gl, HostGLContext::GetProc)) return CommandFailed("the OpenGL context lacks functions the host needs");
 
+    if (!o.sweep.empty())
+        return RenderSweep(plugin, params, gl, *input, o, frames, resolved.settings, background,
+                           std::cout);
+
     std::unique_ptr<FrameOutput> output;
     if (!o.output.empty()) {
         output = OpenFrameOutput(o.output, o.width, o.height, o.fps, background, &error);
@@ -93,16 +109,8 @@ int RunRender(const RenderOptions& options) {
     ProgressBar progress(frames, !o.quiet && (o.progress || isatty(STDERR_FILENO)));
     Image in, out;
     for (int i = 0; i < frames; ++i) {
-        const double t = i / o.fps;
-        FrameTiming timing{t, o.bpm > 0.0, static_cast<float>(o.bpm), 0.0f};
-        if (timing.sendBeat) {
-            // A VJ host's bar phase: four beats to the bar, advancing with time.
-            const double bars = t * o.bpm / 60.0 / 4.0;
-            timing.barPhase = static_cast<float>(bars - std::floor(bars));
-        }
-        // The seed moves the built-in performer to another point of its sway.
-        if (!input->Next(t + 10.0 * o.seed, o.width, o.height, in, &error)) return CommandFailed(error);
-        if (!session.Render(in, timing, resolved.settings, out, &error)) return CommandFailed(error);
+        if (!RenderRunFrame(session, *input, o, i, resolved.settings, in, out, &error))
+            return CommandFailed(error);
         if (output && !output->Write(out, i, &error)) return CommandFailed(error);
         if (sheet && sheet->Wants(i)) sheet->Add(out, i);
         progress.Update(i + 1);
