@@ -111,7 +111,8 @@ std::string Number(double value) {
 // `fxhost info --json` in the plain listing's terms.
 std::vector<ParamRow> RowsFromJson(const std::string& text) {
     std::vector<ParamRow> rows;
-    for (const auto& p : nlohmann::json::parse(text).at("parameters")) {
+    const nlohmann::json doc = nlohmann::json::parse(text);
+    for (const auto& p : doc.at("parameters")) {
         std::string options;
         for (std::size_t i = 0; i < p.at("options").size(); ++i)
             options += (i ? ", " : "") + std::to_string(i) + " " +
@@ -534,8 +535,8 @@ TEST_F(FxhostRender, SweepShowsEveryValueOfOneControlSideBySide) {
         for (int y = 0; y < 36; ++y)
             for (int x = 0; x < 64; ++x)
                 for (int k = 0; k < 3; ++k)
-                    differ = differ || strip.Pixel(x, y)[k] != strip.Pixel(x + (n - 1) * 66, y)[k];
-        EXPECT_NE(differ, alike) << "first and last cell";
+                    differ = differ || strip.Pixel(x, y)[k] != strip.Pixel(x + 66, y)[k];
+        EXPECT_NE(differ, alike) << "first and second cell";
     }
 }
 

@@ -70,7 +70,10 @@ TEST_F(ParameterGuide, EveryParameterAndOptionHasWordsAndNothingElseDoes) {
     for (const HostParam& p : params_) {
         SCOPED_TRACE(p.name);
         const ParamDescription* d = descriptions.Find(p.name);
-        ASSERT_NE(d, nullptr) << "no description: add one to docs/" << kDescriptionsFileName;
+        if (!d) {
+            ADD_FAILURE() << "no description: add one to docs/" << kDescriptionsFileName;
+            continue;
+        }
         EXPECT_GT(d->text.size(), 40u) << d->text;
         EXPECT_TRUE(PrintableAscii(d->text)) << d->text;
         std::vector<std::string> optionNames;
@@ -81,7 +84,8 @@ TEST_F(ParameterGuide, EveryParameterAndOptionHasWordsAndNothingElseDoes) {
         }
         EXPECT_EQ(optionNames, p.options);
     }
-    for (const auto& [name, entry] : Entries().items()) {
+    const nlohmann::json entries = Entries();
+    for (const auto& [name, entry] : entries.items()) {
         bool known = false;
         for (const HostParam& p : params_) known = known || p.name == name;
         EXPECT_TRUE(known) << "\"" << name << "\" is described but the plug-in has no such parameter";
@@ -89,7 +93,8 @@ TEST_F(ParameterGuide, EveryParameterAndOptionHasWordsAndNothingElseDoes) {
 }
 
 TEST_F(ParameterGuide, StripSettingsNameRealControlsAndValues) {
-    for (const auto& [name, entry] : Entries().items()) {
+    const nlohmann::json entries = Entries();
+    for (const auto& [name, entry] : entries.items()) {
         const auto strip = entry.find("strip");
         if (strip == entry.end() || !strip->contains("set")) continue;
         for (const auto& assignment : strip->at("set")) {
@@ -165,7 +170,9 @@ TEST(ParamDescriptions, HelpTextAndFilesThatAreMissingOrBroken) {
         std::string error;
         EXPECT_EQ(descriptions.Load({folder / "absent.json", file}, "ABCD", &error), c.loads);
         EXPECT_EQ(descriptions.HelpText("Mode"), c.help);
-        if (!c.loads) EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        if (!c.loads) {
+            EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        }
     }
     fs::remove_all(folder);
 }
