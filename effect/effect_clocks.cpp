@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+#include "effect/styles.h"
+
+void EffectClocks::Advance(float dt, bool newBeat, const float* params, const ParamIndex& p) {
+    AdvanceMorph(params[p.style], params[p.morphSpeed], dt, morph);
+    AdvanceFrame(dt, params[p.flowSpeed], newBeat, params[p.beatKick]);
+    AdvanceCaustic(dt, params[p.causticSpeed]);
+}
+
 float EffectClocks::AdvanceFrame(float dt, float flowSpeed, bool newBeat, float beatKick) {
     flow += dt * flowSpeed * 0.35f;
     life += (flowSpeed + 0.4f) * dt;

@@ -1,6 +1,7 @@
 #pragma once
 // The effect's animation clocks and beat-kick envelope. They start at 0, only
 // advance, and survive GL re-initialisation.
+#include "effect/param_index.h"
 
 struct EffectClocks {
     float flow = 0.0f;
@@ -10,9 +11,12 @@ struct EffectClocks {
     float morph = 0.0f;
     float kickEnvelope = 0.0f;
 
-    // Start of a frame: flow, life and drip clocks and the kick envelope.
-    // Returns the frame's kick (envelope × beatKick).
+    // The frame's whole advance, once, before any pass reads a clock: the
+    // morph clock, the frame clocks and kick envelope, the caustic clock.
+    void Advance(float dt, bool newBeat, const float* params, const ParamIndex& p);
+
+    // Flow, life and drip clocks and the kick envelope. Returns the frame's
+    // kick (envelope × beatKick).
     float AdvanceFrame(float dt, float flowSpeed, bool newBeat, float beatKick);
-    // Just before the light pass.
     void AdvanceCaustic(float dt, float causticSpeed);
 };

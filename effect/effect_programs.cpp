@@ -1,28 +1,28 @@
 #include "effect/effect_programs.h"
 
-#include "effect/passes/comb_pass.h"
-#include "effect/passes/flow_pass.h"
-#include "effect/passes/sim_pass.h"
-#include "effect/passes/strand_pass.h"
 #include "gl/gl_extensions.h"
 
+EffectPrograms::EffectPrograms() {
+    programs_.reserve(kPassCount);
+    for (const PassRow& row : kPassTable) programs_.push_back(row.makePrograms());
+}
+
 bool EffectPrograms::Build() {
-    if (!SimPass::BuildProgram(sim) || !StrandPass::BuildProgram(strand) ||
-        !composite.BuildFull() || !FlowPass::BuildProgram(flow) || !CombPass::BuildProgram(comb) ||
-        !light.BuildFull())
-        return false;
-    const bool parallel = fx::HasExtension("GL_KHR_parallel_shader_compile") ||
-                          fx::HasExtension("GL_ARB_parallel_shader_compile");
-    composite.SetParallelBuilds(parallel);
-    light.SetParallelBuilds(parallel);
+    for (StageVariants& programs : programs_)
+        if (!programs.BuildFull()) return false;
+    SetParallelBuilds(fx::HasExtension("GL_KHR_parallel_shader_compile") ||
+                      fx::HasExtension("GL_ARB_parallel_shader_compile"));
     return true;
 }
 
 void EffectPrograms::Release() {
-    sim.Release();
-    strand.Release();
-    composite.Release();
-    flow.Release();
-    comb.Release();
-    light.Release();
+    for (StageVariants& programs : programs_) programs.Release();
+}
+
+void EffectPrograms::SetEnabled(bool on) {
+    for (StageVariants& programs : programs_) programs.SetEnabled(on);
+}
+
+void EffectPrograms::SetParallelBuilds(bool on) {
+    for (StageVariants& programs : programs_) programs.SetParallelBuilds(on);
 }

@@ -1,24 +1,31 @@
 #pragma once
-// The programs of every pass. They hold no per-instance state (every frame
-// sets every uniform it reads), so one set serves every instance on a GL
-// context; program_table.h shares them.
-#include "effect/passes/composite_pass.h"
-#include "effect/passes/light_pass.h"
+// The programs of every pass, one entry per row of the pass table. They hold
+// no per-instance state (every frame sets every uniform it reads), so one set
+// serves every instance on a GL context; program_table.h shares them.
+#include <vector>
+
+#include "effect/pass_table.h"
 #include "effect/stage_variants.h"
-#include "gl/shader_program.h"
 
-struct EffectPrograms {
-    fx::ShaderProgram sim;
-    fx::ShaderProgram strand;
-    StageVariants composite = CompositePass::MakePrograms();
-    fx::ShaderProgram flow;
-    fx::ShaderProgram comb;
-    StageVariants light = LightPass::MakePrograms();
+class EffectPrograms {
+public:
+    EffectPrograms();
 
-    // Builds every pass's full program, waiting for each, and stops at the
-    // first failure; leaner builds follow in the background where the
-    // driver can make them without blocking.
+    // Builds every pass's full program in render order, waiting for each, and
+    // stops at the first failure; leaner builds follow in the background where
+    // the driver can make them without blocking.
     bool Build();
     // Deletes every program and every leaner build, finished or not.
     void Release();
+
+    StageVariants& of(Pass pass) { return programs_[PassIndex(pass)]; }
+    const StageVariants& of(Pass pass) const { return programs_[PassIndex(pass)]; }
+
+    // Off: every pass always uses its full program.
+    void SetEnabled(bool on);
+    // Off: as on a driver without parallel builds, no leaner build is started.
+    void SetParallelBuilds(bool on);
+
+private:
+    std::vector<StageVariants> programs_;
 };

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-int QualityIndex(float qualityValue) { return static_cast<int>(qualityValue + 0.5f); }
-
 FrameValues DeriveFrameValues(const fx::FrameContext& f, const float* params,
-                              const ParamIndex& p, EffectClocks& clocks) {
+                              const ParamIndex& p, const EffectClocks& clocks) {
     FrameValues v{};
     const int width = static_cast<int>(f.width);
     const int height = static_cast<int>(f.height);
     v.aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-    v.style = ResolveStyle(params[p.style], params[p.morphSpeed], f.dt, clocks.morph);
-    v.kick = clocks.AdvanceFrame(f.dt, params[p.flowSpeed], f.newBeat, params[p.beatKick]);
+    v.style = StyleAt(params[p.style], clocks.morph);
+    v.kick = clocks.kickEnvelope * params[p.beatKick];
 
     v.strandCount = static_cast<int>(std::round(1024.0f * v.style.density * params[p.strands]));
     v.combAmount = v.style.comb * params[p.combPicture];
@@ -28,6 +26,6 @@ FrameValues DeriveFrameValues(const fx::FrameContext& f, const float* params,
     v.windDir[0] = std::cos(theta);
     v.windDir[1] = std::sin(theta);
 
-    v.quality = QualityIndex(params[p.quality]);
+    v.quality = &TierOf(params[p.quality]);
     return v;
 }

@@ -2,6 +2,7 @@
 // Values derived once at the start of a frame and shared by the passes.
 #include "effect/effect_clocks.h"
 #include "effect/param_index.h"
+#include "effect/quality_tiers.h"
 #include "effect/styles.h"
 #include "framework/frame_context.h"
 
@@ -17,13 +18,10 @@ struct FrameValues {
     float down[2];        // gravity direction D
     float windDir[2];     // wind direction E
     float kick;           // envelope × "Beat Kick"
-    int quality;          // "Quality" as an index
+    const QualityTier* quality;  // the "Quality" tier
 };
 
-// The "Quality" option as an index: 0 Auto, 1 Low, 2 Medium, 3 High, 4 Full Size.
-int QualityIndex(float qualityValue);
-
-// Resolves the style and advances the morph clock, the frame clocks and the
-// kick envelope, then derives the frame's values.
+// The frame's values from the parameters and the clocks as this frame's
+// advance left them; changes nothing.
 FrameValues DeriveFrameValues(const fx::FrameContext& frame, const float* params,
-                              const ParamIndex& p, EffectClocks& clocks);
+                              const ParamIndex& p, const EffectClocks& clocks);

@@ -36,14 +36,16 @@ PassProfiler* g_lastProfiler = nullptr;
 }  // namespace
 
 void PassProfiler::Begin(Pass pass) {
-    const int i = static_cast<int>(pass);
+    const int i = PassIndex(pass);
     if (!queries_[i]) Queries().gen(1, &queries_[i]);
     Queries().begin(kTimeElapsed, queries_[i]);
-    ran_[i] = true;
     g_lastProfiler = this;
 }
 
-void PassProfiler::End(Pass) { Queries().end(kTimeElapsed); }
+void PassProfiler::End(Pass pass, bool drew) {
+    Queries().end(kTimeElapsed);
+    if (drew) ran_[PassIndex(pass)] = true;
+}
 
 void PassProfiler::Release() {
     for (unsigned& q : queries_)
@@ -52,8 +54,8 @@ void PassProfiler::Release() {
     if (g_lastProfiler == this) g_lastProfiler = nullptr;
 }
 
-void PassProfiler::Read(double milliseconds[static_cast<int>(Pass::kCount)]) {
-    for (int i = 0; i < static_cast<int>(Pass::kCount); ++i) {
+void PassProfiler::Read(double milliseconds[kPassCount]) {
+    for (int i = 0; i < kPassCount; ++i) {
         GLuint64 ns = 0;
         if (queries_[i] && ran_[i]) Queries().result(queries_[i], kQueryResult, &ns);
         milliseconds[i] = ran_[i] ? static_cast<double>(ns) / 1e6 : -1.0;

@@ -2,24 +2,26 @@
 // GPU time of each pass, measured with timer queries in profiling builds
 // (SILKRUN_PROFILE) and compiled away everywhere else.
 
-enum class Pass { kSim, kStrand, kFlow, kComb, kLight, kComposite, kCount };
+#include "effect/pass_table.h"
 
 #if defined(SILKRUN_PROFILE)
 
 class PassProfiler {
 public:
     void Begin(Pass pass);
-    void End(Pass pass);
+    // drew: whether the pass drew; a pass that did not has no time this frame.
+    void End(Pass pass, bool drew);
     // Deletes the queries (GL release).
     void Release();
-    // Milliseconds of each pass in the last frame that ran it; waits for the GPU.
-    void Read(double milliseconds[static_cast<int>(Pass::kCount)]);
+    // Milliseconds of each pass, in pass-table order, in the last frame that
+    // drew it, -1 for a pass that did not draw since the last read; waits for the GPU.
+    void Read(double milliseconds[kPassCount]);
     // The profiler of the instance that rendered last, or null.
     static PassProfiler* Last();
 
 private:
-    unsigned queries_[static_cast<int>(Pass::kCount)] = {};
-    bool ran_[static_cast<int>(Pass::kCount)] = {};
+    unsigned queries_[kPassCount] = {};
+    bool ran_[kPassCount] = {};
 };
 
 #else
@@ -27,7 +29,7 @@ private:
 class PassProfiler {
 public:
     void Begin(Pass) {}
-    void End(Pass) {}
+    void End(Pass, bool) {}
     void Release() {}
 };
 

@@ -1,6 +1,8 @@
 // Silkrun's parameter table: 39 host parameters in four groups.
 #include "effect/silkrun.h"
 
+#include "effect/quality_tiers.h"
+
 namespace {
 constexpr const char* kStrands = "Strands";
 constexpr const char* kHairLook = "Hair Look";
@@ -9,6 +11,12 @@ constexpr const char* kOutput = "Output";
 }  // namespace
 
 Silkrun::Silkrun() {
+    for (const PassRow& row : kPassTable) {
+        const int i = PassIndex(row.pass);
+        passes_[i] = row.make();
+        outputs_.targets[i] = &passes_[i]->target();
+    }
+
     p_.style = AddOptionParam(
         "Style", {"Auto Morph", "Wet Fall", "Underwater Float", "Swirl", "Wind Blow", "Tangle"}, 0,
         kStrands);
@@ -50,8 +58,7 @@ Silkrun::Silkrun() {
     p_.wetGrade = AddFloatParam("Wet Grade", 0.6f, 0.0f, 1.0f, kWater);
 
     p_.beatKick = AddFloatParam("Beat Kick", 0.0f, 0.0f, 1.0f, kOutput);
-    p_.quality = AddOptionParam("Quality", {"Auto", "Low", "Medium", "High", "Full Size"}, 0,
-                                kOutput);
+    p_.quality = AddOptionParam("Quality", QualityOptionNames(), 0, kOutput);
     p_.mix = AddFloatParam("Mix", 1.0f, 0.0f, 1.0f, kOutput);
     FinishParams();
 }

@@ -3,11 +3,18 @@
 #include "effect/glsl_pieces.h"
 
 StageVariants::StageVariants(const char* fragmentText, const char* name,
-                             const char* const* switches, int count)
-    : text_(fragmentText), name_(name), switches_(switches), count_(count), current_(FullSet()) {}
+                             const char* const* switches, int count, const char* vertexText)
+    : text_(fragmentText),
+      name_(name),
+      switches_(switches),
+      count_(count),
+      vertex_(vertexText),
+      programs_(std::size_t{1} << count),
+      failed_(std::size_t{1} << count, 0),
+      current_(FullSet()) {}
 
 bool StageVariants::BuildFull() {
-    return programs_[FullSet()].Build(text_, name_, nullptr, SilkrunPieces());
+    return programs_[FullSet()].Build(text_, name_, vertex_, SilkrunPieces());
 }
 
 std::string StageVariants::Text(unsigned stages) const {
@@ -26,12 +33,12 @@ bool StageVariants::Advance(unsigned stages) {
     fx::ShaderProgram& program = programs_[stages];
     if (program.id()) return true;
     if (!program.pending()) {
-        program.Start(Text(stages).c_str(), name_, nullptr, SilkrunPieces());
+        program.Start(Text(stages).c_str(), name_, vertex_, SilkrunPieces());
         return false;
     }
     if (!program.Ready()) return false;
     if (program.Finish()) return true;
-    failed_[stages] = true;
+    failed_[stages] = 1;
     return false;
 }
 
@@ -44,6 +51,6 @@ fx::ShaderProgram& StageVariants::Select(unsigned stages) {
 
 void StageVariants::Release() {
     for (fx::ShaderProgram& program : programs_) program.Release();
-    for (bool& failed : failed_) failed = false;
+    for (char& failed : failed_) failed = 0;
     current_ = FullSet();
 }

@@ -11,6 +11,7 @@
 // Without parallel builds the full program is always used: a frame never
 // waits for a build.
 #include <string>
+#include <vector>
 
 #include "gl/shader_program.h"
 
@@ -19,10 +20,11 @@ public:
     static constexpr int kMaxStages = 4;
 
     // switches: the GLSL macro of each stage, bit i of a stage set naming
-    // switches[i]; the text defaults every macro to 1.
-    // At most kMaxStages switches.
-    StageVariants(const char* fragmentText, const char* name, const char* const* switches,
-                  int count);
+    // switches[i]; the text defaults every macro to 1. At most kMaxStages
+    // switches; a program without any is only ever its full build. A null
+    // vertex text selects the shared fullscreen stage.
+    StageVariants(const char* fragmentText, const char* name, const char* const* switches = nullptr,
+                  int count = 0, const char* vertexText = nullptr);
 
     // Builds the program with every stage, waiting for it; its failure is the effect's.
     bool BuildFull();
@@ -34,6 +36,9 @@ public:
     // The program Select returned last; the full one before any frame.
     fx::ShaderProgram& current() { return programs_[current_]; }
     const fx::ShaderProgram& current() const { return programs_[current_]; }
+    // The build of a stage set, made or not; the full set is stages() - 1.
+    const fx::ShaderProgram& build(unsigned stages) const { return programs_[stages]; }
+    int stages() const { return 1 << count_; }
     void Release();
 
     // Off: every frame uses the full program, for comparing against it.
@@ -51,9 +56,11 @@ private:
     const char* name_;
     const char* const* switches_;
     int count_;
+    const char* vertex_;
     bool enabled_ = true;
     bool parallel_ = false;
-    fx::ShaderProgram programs_[1 << kMaxStages];
-    bool failed_[1 << kMaxStages] = {};
+    // By stage set; made once, at construction.
+    std::vector<fx::ShaderProgram> programs_;
+    std::vector<char> failed_;
     unsigned current_;
 };

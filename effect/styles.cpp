@@ -25,14 +25,23 @@ StylePreset Blend(const StylePreset& a, const StylePreset& b, float h) {
 
 }  // namespace
 
-StylePreset ResolveStyle(float styleValue, float morphSpeed, float dt, float& morphClock) {
-    const int t = static_cast<int>(styleValue + 0.5f);
+namespace {
+
+int StyleOption(float styleValue) { return static_cast<int>(styleValue + 0.5f); }
+
+}  // namespace
+
+void AdvanceMorph(float styleValue, float morphSpeed, float dt, float& morphClock) {
+    if (StyleOption(styleValue) == 0) morphClock += (0.25f * morphSpeed + 0.03f) * dt;
+}
+
+StylePreset StyleAt(float styleValue, float morphClock) {
+    const int t = StyleOption(styleValue);
     if (t != 0) {
         const int row = t - 1 < 0 ? 0 : (t - 1 > 4 ? 4 : t - 1);
         return kStylePresets[row];
     }
 
-    morphClock += (0.25f * morphSpeed + 0.03f) * dt;
     const float u = morphClock - 8.0f * std::floor(morphClock / 8.0f);
     const float w = std::floor(u);
     const float f = u - w;

@@ -20,6 +20,9 @@ extern const StylePreset kStylePresets[5];
 // Indexes into kStylePresets; "Wet Fall" returns between every two others.
 extern const int kMorphOrder[8];
 
-// The frame's style values. styleValue is the "Style" parameter; the morph
-// clock advances (by (0.25 × morphSpeed + 0.03) × dt) only under "Auto Morph".
-StylePreset ResolveStyle(float styleValue, float morphSpeed, float dt, float& morphClock);
+// Advances the morph clock by (0.25 × morphSpeed + 0.03) × dt, only under
+// "Auto Morph"; styleValue is the "Style" parameter.
+void AdvanceMorph(float styleValue, float morphSpeed, float dt, float& morphClock);
+// The style values at a morph clock: a fixed style's row, or under "Auto
+// Morph" the blend the clock has reached.
+StylePreset StyleAt(float styleValue, float morphClock);

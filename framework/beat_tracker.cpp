@@ -5,7 +5,7 @@
 namespace fx {
 
 void BeatTracker::SetHostBeat(float tempo, float barPhase) {
-    if (std::isfinite(tempo) && tempo > 1.0f && tempo < 1000.0f) tempo_ = tempo;
+    if (std::isfinite(tempo) && AcceptsTempo(tempo)) tempo_ = tempo;
     if (std::isfinite(barPhase)) {
         float phase = barPhase - std::floor(barPhase);
         // A tiny negative phase can round up to exactly 1.

@@ -1,6 +1,8 @@
 // The function-code dispatcher behind plugMain: decodes, checks and forwards.
 // Codes answered for the plug-in as a whole live here; those on an instance in
 // ffgl_instance_codes.cpp.
+#include "framework/ffgl_dispatch.h"
+
 #include "framework/ffgl_codes.h"
 #include "framework/ffgl_results.h"
 #include "framework/plugin_manager.h"

@@ -29,7 +29,12 @@ int FxPlugin::AddFloatParam(const char* name, float defaultValue, float min, flo
 
 int FxPlugin::AddOptionParam(const char* name, std::initializer_list<const char*> options,
                              int defaultPosition, const char* group) {
-    std::vector<std::string> names(options.begin(), options.end());
+    return AddOptionParam(name, std::vector<std::string>(options.begin(), options.end()),
+                          defaultPosition, group);
+}
+
+int FxPlugin::AddOptionParam(const char* name, std::vector<std::string> names,
+                             int defaultPosition, const char* group) {
     const float max = static_cast<float>(names.size()) - 1.0f;
     return Declare(ParamRecord{ParamKind::Option, name, 0.0f, max, std::move(names)},
                    static_cast<float>(defaultPosition), group);

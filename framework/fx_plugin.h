@@ -42,6 +42,8 @@ protected:
                       const char* group);
     int AddOptionParam(const char* name, std::initializer_list<const char*> options,
                        int defaultPosition, const char* group);
+    int AddOptionParam(const char* name, std::vector<std::string> options, int defaultPosition,
+                       const char* group);
     int AddToggleParam(const char* name, bool defaultValue, const char* group);
     int AddColorParam(const char* name, float red, float green, float blue, const char* group);
     void FinishParams();

@@ -1,4 +1,5 @@
 // The library's two exports. No exception may cross into the host.
+#include "framework/ffgl_dispatch.h"
 #include "framework/plugin_manager.h"
 
 #if defined(_WIN32)

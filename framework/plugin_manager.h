@@ -49,5 +49,3 @@ private:
 // The host's log function; stored, never called.
 extern PFNLog g_hostLogCallback;
 
-// Decodes one host call: the whole of plugMain but the export and the catch-all.
-FFMixed DispatchFFGL(FFUInt32 functionCode, FFMixed input, FFInstanceID instance);

@@ -27,13 +27,13 @@ bool RenderTarget::Create(GLint width, GLint height, GLenum internalFormat, GLen
     return true;
 }
 
-bool RenderTarget::Ensure(GLint width, GLint height, GLenum internalFormat, GLenum filter,
-                          GLenum wrap) {
-    if (fbo && width == color.width && height == color.height &&
+TargetState RenderTarget::Ensure(GLint width, GLint height, GLenum internalFormat,
+                                 GLenum filter, GLenum wrap) {
+    if (usable() && width == color.width && height == color.height &&
         internalFormat == color.internalFormat)
-        return false;
-    Create(width, height, internalFormat, filter, wrap);
-    return true;
+        return TargetState::kKept;
+    return Create(width, height, internalFormat, filter, wrap) ? TargetState::kRemade
+                                                              : TargetState::kUnusable;
 }
 
 void RenderTarget::Release() {

@@ -47,6 +47,9 @@ public:
     void SetVec4(std::string_view name, float x, float y, float z, float w);
 
     GLuint id() const { return id_; }
+    // Every uniform name the program was asked for since it was built, with
+    // its location (-1: the program has no active uniform of that name).
+    const std::map<std::string, GLint, std::less<>>& uniformsAsked() const { return uniforms_; }
     const std::string& log() const { return log_; }
 
 private:

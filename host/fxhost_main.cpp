@@ -88,7 +88,10 @@ int main(int argc, char** argv) {
     render->add_option("--set", r.settings, "NAME=VALUE, repeatable (option names, #rrggbb colours)");
     render->add_option("--preset", r.preset,
                        "a preset's name (from presets/) or a JSON file of name: value settings");
-    render->add_option("--bpm", r.bpm, "send this tempo and a running bar phase");
+    render->add_option("--bpm", r.bpm, "send this tempo and a running bar phase (wins over --audio)");
+    render->add_option("--audio", r.audio,
+                       "follow the beat of this audio file (anything ffmpeg reads), or 'input' for "
+                       "the input video's own sound; an .mp4 output carries the sound");
     render->add_option("--seed", r.seed, "varies the built-in performer's motion");
     render->add_option("--sweep", r.sweep,
                        "NAME: render the run once per value of this parameter (every option, or "

@@ -14,6 +14,8 @@ std::string ModuleFolder() {
 
 std::string DefaultLibraryPath() {
     const std::string beside = ModuleFolder() + "/" SILKRUN_PLUGIN_FILE_NAME;
-    if (access(beside.c_str(), R_OK) == 0) return beside;
-    return SILKRUN_BUILD_PLUGIN_PATH;
+#if defined(SILKRUN_BUILD_PLUGIN_PATH)
+    if (access(beside.c_str(), R_OK) != 0) return SILKRUN_BUILD_PLUGIN_PATH;
+#endif
+    return beside;
 }

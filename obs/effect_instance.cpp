@@ -1,35 +1,35 @@
 #include "obs/effect_instance.h"
 
-#include <cmath>
+#include "host/core/gl_state.h"
 
-bool EffectInstance::Start(const PluginLibrary& library, const hostgl::Api& gl,
-                           const ExtraGL& extra, int width, int height) {
+bool EffectInstance::Start(const PluginLibrary& library, const hostgl::Api& gl, int width,
+                           int height) {
     Stop();
     library_ = &library;
     gl_ = &gl;
-    extra_ = &extra;
     // The effect builds its GL objects here: OBS's bindings must survive that too.
-    const GLStateSnapshot state = CaptureGLState(gl);
-    ApplyFFGLDefaults(gl, extra, 0, width, height);
+    const GLState state = GLState::Capture(gl);
+    ApplyFFGLDefaults(gl, 0, width, height);
     instance_ = library.Instantiate(width, height);
-    RestoreGLState(gl, extra, state);
+    state.Restore(gl);
     if (!instance_) return false;
     width_ = width;
     height_ = height;
-    sent_.clear();
+    driver_ = std::make_unique<FrameDriver>(library, gl);
+    driver_->Attach(instance_);
     return true;
 }
 
 void EffectInstance::Stop() {
     if (!gl_) return;
-    const GLStateSnapshot state = CaptureGLState(*gl_);
+    const GLState state = GLState::Capture(*gl_);
     if (instance_) library_->Deinstantiate(instance_);
     if (framebuffer_) gl_->DeleteFramebuffers(1, &framebuffer_);
-    RestoreGLState(*gl_, *extra_, state);
+    state.Restore(*gl_);
     instance_ = nullptr;
+    driver_.reset();
     framebuffer_ = attached_ = 0;
     width_ = height_ = 0;
-    sent_.clear();
 }
 
 bool EffectInstance::EnsureFramebuffer(unsigned output) {
@@ -47,27 +47,18 @@ bool EffectInstance::EnsureFramebuffer(unsigned output) {
 
 bool EffectInstance::Render(const EffectFrame& frame, const std::vector<float>& values) {
     if (!instance_) return false;
-    const GLStateSnapshot state = CaptureGLState(*gl_);
+    const GLState state = GLState::Capture(*gl_);
     bool ok = EnsureFramebuffer(frame.output);
     if (ok) {
-        if (frame.bpm > 0.0f) {
-            SetBeatinfoStruct beat{frame.bpm, frame.barPhase};
-            library_->CallPtr(FF_SET_BEATINFO, &beat, instance_);
-        }
-        double seconds = frame.seconds;
-        library_->CallPtr(FF_SETTIME, &seconds, instance_);
-        sent_.resize(values.size(), std::nanf(""));
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            // NaN never equals itself: a value is sent once it is first set.
-            if (std::isnan(values[i]) || values[i] == sent_[i]) continue;
-            library_->SetParam(instance_, static_cast<FFUInt32>(i), values[i]);
-            sent_[i] = values[i];
-        }
-        // The effect draws into the bound HostFBO with the output viewport.
-        ApplyFFGLDefaults(*gl_, *extra_, framebuffer_, frame.width, frame.height);
-        ok = library_->ProcessFrame(instance_, frame.input, frame.width, frame.height,
-                                    framebuffer_) == FF_SUCCESS;
+        driver_->SetAll(values);
+        // The effect may assume the protocol's defaults on entry, whatever OBS left.
+        ApplyFFGLDefaults(*gl_, framebuffer_, frame.width, frame.height);
+        HostFrame f = HostFrame::Into(frame.input, frame.width, frame.height, framebuffer_,
+                                      frame.width, frame.height);
+        if (frame.bpm > 0.0f) f.beat = BeatInfo{frame.bpm, frame.barPhase};
+        f.time = frame.seconds;
+        ok = driver_->Frame(f) == FF_SUCCESS;
     }
-    RestoreGLState(*gl_, *extra_, state);
+    state.Restore(*gl_);
     return ok;
 }

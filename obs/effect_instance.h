@@ -1,13 +1,14 @@
 #pragma once
 // One effect instance on a context another program owns: a framebuffer object
 // on the program's output texture is the effect's HostFBO, and each frame is
-// the protocol's call order (beat, time, changed parameters, frame) inside a
-// capture and restore of the program's GL state.
+// the host core's frame sequence inside a capture and restore of the
+// program's GL state.
+#include <memory>
 #include <vector>
 
+#include "host/core/frame_driver.h"
 #include "host/core/host_gl.h"
 #include "host/core/plugin_library.h"
-#include "obs/gl_state.h"
 
 struct EffectFrame {
     unsigned input = 0;   // premultiplied RGBA, rows bottom to top
@@ -25,8 +26,7 @@ public:
     EffectInstance& operator=(const EffectInstance&) = delete;
 
     // Code 18 for a width x height output; false when the effect refused.
-    bool Start(const PluginLibrary& library, const hostgl::Api& gl, const ExtraGL& extra,
-               int width, int height);
+    bool Start(const PluginLibrary& library, const hostgl::Api& gl, int width, int height);
     // Code 19 and the framebuffer; safe when not started. Needs the context.
     void Stop();
     bool Started() const { return instance_ != nullptr; }
@@ -42,10 +42,9 @@ private:
 
     const PluginLibrary* library_ = nullptr;
     const hostgl::Api* gl_ = nullptr;
-    const ExtraGL* extra_ = nullptr;
+    std::unique_ptr<FrameDriver> driver_;
     FFInstanceID instance_ = nullptr;
     int width_ = 0, height_ = 0;
     unsigned framebuffer_ = 0;
     unsigned attached_ = 0;  // the texture the framebuffer draws into
-    std::vector<float> sent_;
 };

@@ -154,8 +154,7 @@ enum gs_color_space ColorSpace(void*, size_t, const enum gs_color_space*) { retu
 
 bool RenderEffect(FfglFilter* f, uint32_t cx, uint32_t cy) {
     const hostgl::Api* gl = HostGL();
-    const ExtraGL* extra = ExtraCalls(LookupGL);
-    if (gs_get_device_type() != GS_DEVICE_OPENGL || !gl || !extra) return false;
+    if (gs_get_device_type() != GS_DEVICE_OPENGL || !gl) return false;
     static const bool shared = (ShareWindowSystemLibraries(), true);
     (void)shared;
 
@@ -179,7 +178,7 @@ bool RenderEffect(FfglFilter* f, uint32_t cx, uint32_t cy) {
 
     const int width = static_cast<int>(cx), height = static_cast<int>(cy);
     if (!f->instance.Started() || f->instance.Width() != width || f->instance.Height() != height) {
-        if (!f->instance.Start(*f->running, *gl, *extra, width, height)) {
+        if (!f->instance.Start(*f->running, *gl, width, height)) {
             f->refusedCx = cx;
             f->refusedCy = cy;
             blog(LOG_WARNING, "[FFGL Effect] the effect could not create an instance at %ux%u", cx,

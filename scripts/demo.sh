@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything (installing what is missing) and renders the demo: the
-# built-in performer at 1280x720 for four seconds at the default settings,
-# "Auto Morph" included, as a video and a contact sheet.
+# Builds the Linux plug-in and fxhost (installing only what they need) and
+# renders the demo: the built-in performer at 1280x720 for four seconds at the
+# default settings, "Auto Morph" included, as a video and a contact sheet.
+# `scripts/build.sh` builds the rest (Windows, OBS, sanitizers, tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/install_deps.sh --demo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSILKRUN_TESTS=OFF -DSILKRUN_WINDOWS=OFF \
+  -DSILKRUN_SANITIZER_STAGE=OFF -DSILKRUN_PROFILE_STAGE=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target Qimlab_Silkrun fxhost
 mkdir -p out
 ./build/host/fxhost render build/Qimlab_Silkrun.so \
   --size 1280x720 --seconds 4 --fps 30 --set "Style=Auto Morph" \
@@ -17,4 +21,3 @@ echo "Demo video:     $(pwd)/out/demo.mp4"
 echo "Contact sheet:  $(pwd)/out/demo-sheet.png"
 echo "Still:          $(pwd)/docs/demo-still.png"
 echo "Linux plug-in:  $(pwd)/build/Qimlab_Silkrun.so"
-echo "Windows plug-in: $(pwd)/build/windows/Qimlab_Silkrun.dll"

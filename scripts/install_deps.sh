@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a Debian machine. Asks dpkg
 # first, so a machine that has everything pays nothing.
+#
+# usage: install_deps.sh [--demo]
+#   --demo  only what the demo needs: the Linux plug-in, fxhost's headless
+#           commands and the ffmpeg program (no tests, Windows, clang, OBS or view)
 set -euo pipefail
 
-packages=(
+# The Linux plug-in and fxhost render (Mesa's EGL and software GL for machines
+# without a GPU driver; ffmpeg writes the video).
+demo_packages=(
   cmake g++ make pkg-config
-  libgtest-dev
   libegl-dev libopengl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  glslang-tools
   libcli11-dev nlohmann-json3-dev libstb-dev
   ffmpeg
+)
+# The rest of the build and the test suite.
+full_packages=(
+  libgtest-dev
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  glslang-tools
+  libaubio-dev libfftw3-dev
   libglfw3-dev libimgui-dev xdotool
   libobs-dev obs-studio
   wine wine64 xvfb xauth
@@ -19,6 +29,12 @@ packages=(
   fonts-dejavu-core
   git zip unzip
 )
+
+case "${1:-}" in
+  --demo) packages=("${demo_packages[@]}") ;;
+  "") packages=("${demo_packages[@]}" "${full_packages[@]}") ;;
+  *) echo "usage: install_deps.sh [--demo]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -2,7 +2,7 @@
 # Makes a release: builds the committed tree (HEAD, exported to a fresh folder,
 # so nothing from a working tree or a build folder can slip in) and writes
 #   dist/Silkrun-VERSION-windows-x64.zip
-#   dist/Silkrun-VERSION-linux-x86_64.tar.gz
+#   dist/Silkrun-VERSION-linux-x86_64.tar.gz  (with the OBS filter and its installer)
 #   dist/SHA256SUMS
 # VERSION is the project's CMake version, as `fxhost --version` prints it.
 #
@@ -26,9 +26,14 @@ stamp=$(git -C "$root" log -1 --format=%ct HEAD)
 echo "== building (this takes several minutes)"
 cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DSILKRUN_TESTS=OFF \
   -DSILKRUN_SANITIZER_STAGE=OFF -DSILKRUN_PROFILE_STAGE=OFF -DSILKRUN_BUILD_TREE_PATHS=OFF \
-  -DSILKRUN_WINDOWS=ON >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-cmake --build "$work/build" -j"$jobs" --target Qimlab_Silkrun fxhost silkrun_windows \
+  -DSILKRUN_WINDOWS=ON -DSILKRUN_OBS_PLUGIN_DIR="$work/obs-plugins" \
+  >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
+cmake --build "$work/build" -j"$jobs" \
+  --target Qimlab_Silkrun fxhost obs-ffgl-host silkrun_windows \
   >"$work/build.log" || { tail -50 "$work/build.log"; exit 1; }
+# The OBS module folder as OBS loads it, laid out by the build's own install rule.
+cmake --install "$work/build" --component obs >"$work/install.log" \
+  || { cat "$work/install.log"; exit 1; }
 
 linux_fxhost="$work/build/host/fxhost"
 version=$("$linux_fxhost" --version | awk '{print $NF}')
@@ -63,7 +68,8 @@ for text in "$stage/$windows/"*.txt "$stage/$windows/"*.md "$stage/$windows/LICE
   sed -i 's/\r*$/\r/' "$text"
 done
 
-cp "$work/build/Qimlab_Silkrun.so" "$linux_fxhost" "$stage/$linux/"
+cp "$work/build/Qimlab_Silkrun.so" "$linux_fxhost" "$work/src/obs/install-obs.sh" "$stage/$linux/"
+cp -R "$work/obs-plugins/obs-ffgl-host" "$stage/$linux/"
 stage_documents "$stage/$linux"
 
 find "$stage" -exec touch -h -d "@$stamp" {} +

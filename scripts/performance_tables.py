@@ -27,7 +27,6 @@ PLUGIN = os.path.join(ROOT, "build", "profile", "Qimlab_Silkrun.so")
 # timer queries are GL calls of their own.
 RELEASE_PLUGIN = os.path.join(ROOT, "build", "Qimlab_Silkrun.so")
 OUT = os.path.join(ROOT, "docs", "performance.md")
-PASSES = ["sim", "strand", "flow", "comb", "light", "composite"]
 SIZES = [("720p", 1280, 720), ("1080p", 1920, 1080), ("2160p", 3840, 2160)]
 QUALITIES = ["Auto", "Low", "Medium", "High", "Full Size"]
 
@@ -44,6 +43,16 @@ def bench(width, height, settings, frames, plugin=PLUGIN):
             return json.load(f)
 
 
+_PASSES = []
+
+
+def passes():
+    """The effect's passes in render order, as its profiling build names them."""
+    if not _PASSES:
+        _PASSES.extend(bench(64, 36, [], 1)["pass_order"])
+    return _PASSES
+
+
 def frames_for(width, height):
     return 5 if width * height > 4_000_000 else 9
 
@@ -51,12 +60,13 @@ def frames_for(width, height):
 def row(label, figures):
     cells = [label, f"{figures['frame']['median_ms']:.1f}",
              f"{figures['copy_reference']['median_ms']:.2f}", f"**{ratio(figures, 'frame')}**"]
-    cells += [ratio(figures, p) for p in PASSES]
+    cells += [ratio(figures, p) for p in passes()]
     return "| " + " | ".join(cells) + " |"
 
 
-HEADER = ("| Case | Frame ms | Copy ms | Frame ÷ copy | " + " | ".join(p + " ÷ copy" for p in PASSES) +
-          " |\n|" + "---|" * (4 + len(PASSES)))
+def header():
+    return ("| Case | Frame ms | Copy ms | Frame ÷ copy | " +
+            " | ".join(p + " ÷ copy" for p in passes()) + " |\n|" + "---|" * (4 + len(passes())))
 
 
 BEFORE_HEADER = ("| Case | Before: frame ÷ copy | Now: frame ÷ copy | Before: light ÷ copy | "
@@ -256,20 +266,20 @@ def main():
                     f"({compare_builds.SIZE.replace('x', ' × ')}, fixed frame step, "
                     "`scripts/compare_builds.py`): " + verdict + "\n"] + pictures)
 
-    lines = [HEADER]
+    lines = [header()]
     for name, w, h in SIZES:
         for q in QUALITIES:
             lines.append(row(f"{name} {q}", bench(w, h, [f"Quality={q}"], frames_for(w, h))))
             print(lines[-1], flush=True)
     sections.append(("Output size and \"Quality\" (defaults otherwise)", lines))
 
-    lines = [HEADER]
+    lines = [header()]
     for strands in ["0.09", "0.25", "0.5", "1.0"]:
         lines.append(row(f"Strands {strands}", bench(1920, 1080, [f"Strands={strands}"], 9)))
         print(lines[-1], flush=True)
     sections.append(("Strand count at 1080p (\"Strands\" × 1024 strands)", lines))
 
-    lines = [HEADER]
+    lines = [header()]
     for label, settings in STAGES_OFF:
         lines.append(row(label, bench(1920, 1080, settings, 9)))
         print(lines[-1], flush=True)
@@ -301,7 +311,7 @@ def main():
                 f"({defaults['frame']['median_ms']:.1f} ms against {copy:.2f} ms). Per pass:\n\n")
         f.write("| Pass | GPU ms | ÷ copy | Share |\n|---|---|---|---|\n")
         total = sum(t["median_ms"] for t in defaults["passes"].values())
-        for p in PASSES:
+        for p in passes():
             t = defaults["passes"].get(p)
             if t:
                 f.write(f"| {p} | {t['median_ms']:.2f} | {t['median_ms'] / copy:.0f} | "

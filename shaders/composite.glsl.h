@@ -26,11 +26,6 @@ uniform float uGlow;
 uniform float uMix;
 uniform int uStrOn;
 
-// The driver sets these as well; this pass does not read them.
-uniform float uAspect;
-uniform float uTime;
-uniform float uCausScale;
-
 out vec4 fragColor;
 
 // The effect may build this program without a stage that is off for the frame

@@ -2,51 +2,46 @@
 
 #include <algorithm>
 
-#include "effect/glsl_pieces.h"
 #include "effect/noise_texture.h"
 #include "effect/passes/strand_pass.h"
 #include "effect/stage_threshold.h"
 #include "shaders/comb.glsl.h"
 
-Size2 CombPass::Size(int width, int height, int quality) {
+Size2 CombPass::Size(int width, int height, const QualityTier& tier) {
     Size2 raw{};
-    const Size2 strand = StrandPass::Size(width, height, quality, &raw);
-    if (quality > 2) return strand;
+    const Size2 strand = StrandPass::Size(width, height, tier, &raw);
+    if (tier.combAtStrandSize) return strand;
     return Size2{raw.width > 33 ? strand.width / 2 : 16, raw.height > 33 ? strand.height / 2 : 16};
 }
 
-bool CombPass::BuildProgram(fx::ShaderProgram& program) {
-    return program.Build(silkrun::kCombFragmentGLSL, "silkrun_comb", nullptr, SilkrunPieces());
+StageVariants CombPass::MakePrograms() {
+    return StageVariants(silkrun::kCombFragmentGLSL, "silkrun_comb");
 }
-
-void CombPass::Release() { target_.Release(); }
 
 bool CombPass::Wanted(const PassFrame& f) {
     return f.values.combAmount > kStageOff && f.Value(f.p.mix) > kStageOff;
 }
 
-bool CombPass::Ensure(const PassFrame& f) {
-    size_ = Size(f.Width(), f.Height(), f.values.quality);
-    target_.Ensure(size_.width, size_.height, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    return target_.fbo != 0;
-}
-
-void CombPass::Draw(const PassFrame& f, GLuint flowTexture, GLuint noiseTexture) {
-    f.profiler.Begin(Pass::kComb);
+bool CombPass::Run(const PassFrame& f) {
+    if (!Wanted(f) || !f.Drew(Pass::kFlow)) return false;
+    size_ = Size(f.Width(), f.Height(), *f.values.quality);
+    if (target_.Ensure(size_.width, size_.height, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE) ==
+        fx::TargetState::kUnusable)
+        return false;
     f.draw.BindTarget(target_);
-    program_->Use();
-    fx::BindSampler(f.draw, *program_, kInput, f.host.inputTexture);
-    fx::BindSampler(f.draw, *program_, kFlow, flowTexture);
-    fx::BindSampler(f.draw, *program_, kNoise, noiseTexture);
-    SetUniforms(f);
+    fx::ShaderProgram& program = programs_->Select(0);
+    program.Use();
+    fx::BindSampler(f.draw, program, kInput, f.host.inputTexture);
+    fx::BindSampler(f.draw, program, kFlow, f.Texture(Pass::kFlow));
+    fx::BindSampler(f.draw, program, kNoise, f.noiseTexture);
+    SetUniforms(program, f);
     f.draw.DrawFullscreen();
     glActiveTexture(GL_TEXTURE0 + kNoise.unit);
     glBindTexture(GL_TEXTURE_2D, 0);
-    f.profiler.End(Pass::kComb);
+    return true;
 }
 
-void CombPass::SetUniforms(const PassFrame& f) {
-    fx::ShaderProgram& s = *program_;
+void CombPass::SetUniforms(fx::ShaderProgram& s, const PassFrame& f) {
     const FrameValues& v = f.values;
     const float combLength = f.Value(f.p.combLength);
     const float width = static_cast<float>(size_.width);

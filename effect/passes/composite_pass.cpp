@@ -22,30 +22,29 @@ StageVariants CompositePass::MakePrograms() {
                          kCompositeStageCount);
 }
 
-void CompositePass::Draw(const PassFrame& f, const CompositeInputs& in) {
-    f.profiler.Begin(Pass::kComposite);
+bool CompositePass::Run(const PassFrame& f) {
     f.draw.BindOutput(static_cast<GLint>(f.host.width), static_cast<GLint>(f.host.height));
     f.draw.BlendOff();
-    fx::ShaderProgram& program = programs_->Select(CompositeStages(
-        f.Value(f.p.mix), f.Value(f.p.drips), in.strandsDrawn, f.Value(f.p.glow)));
+    const bool strandsDrawn = f.Drew(Pass::kStrand);
+    fx::ShaderProgram& program = programs_->Select(
+        CompositeStages(f.Value(f.p.mix), f.Value(f.p.drips), strandsDrawn, f.Value(f.p.glow)));
     program.Use();
     fx::BindSampler(f.draw, program, kInput, f.host.inputTexture);
-    fx::BindSampler(f.draw, program, kStrands, in.strands.color.id);
-    fx::BindSampler(f.draw, program, kLight, in.light.color.id);
-    fx::BindSampler(f.draw, program, kComb, in.comb.color.id);
-    SetUniforms(f, in);
+    fx::BindSampler(f.draw, program, kStrands, f.Texture(Pass::kStrand));
+    fx::BindSampler(f.draw, program, kLight, f.Texture(Pass::kLight));
+    fx::BindSampler(f.draw, program, kComb, f.Texture(Pass::kComb));
+    SetUniforms(program, f);
     f.draw.DrawFullscreen();
     glActiveTexture(GL_TEXTURE0 + kLight.unit);
     glBindTexture(GL_TEXTURE_2D, 0);
-    f.profiler.End(Pass::kComposite);
+    return true;
 }
 
-void CompositePass::SetUniforms(const PassFrame& f, const CompositeInputs& in) {
-    fx::ShaderProgram& s = programs_->current();
+void CompositePass::SetUniforms(fx::ShaderProgram& s, const PassFrame& f) {
     const float width = static_cast<float>(f.host.width);
     const float height = static_cast<float>(f.host.height);
     // Without a light texture there is nothing to light the picture with.
-    const bool lit = in.light.fbo != 0;
+    const bool lit = f.Drew(Pass::kLight);
     const float combAmount = f.values.combAmount;
     s.SetVec2("uMaxUV", f.host.maxU, f.host.maxV);
     s.SetVec2("uPx", (1.0f / width) * (height / 1080.0f), (1.0f / height) * (height / 1080.0f));
@@ -59,11 +58,9 @@ void CompositePass::SetUniforms(const PassFrame& f, const CompositeInputs& in) {
     s.SetFloat("uChroma", f.Value(f.p.rainbowSplit));
     s.SetFloat("uGlow", f.Value(f.p.glow));
     s.SetFloat("uMix", f.Value(f.p.mix));
-    s.SetInt("uStrOn", in.strandsDrawn ? 1 : 0);
+    s.SetInt("uStrOn", f.Drew(Pass::kStrand) ? 1 : 0);
     s.SetFloat("uWrap", lit ? f.Value(f.p.wrapShine) : 0.0f);
-    s.SetFloat("uAspect", f.values.aspect);
-    s.SetFloat("uTime", f.clocks.caustic);
-    s.SetFloat("uCausScale", f.Value(f.p.causticScale));
-    // Only a comb texture that exists can be mixed in.
-    s.SetFloat("uCombMix", combAmount > kStageOff && in.comb.fbo ? combAmount : 0.0f);
+    // Only strips combed this frame are mixed in: a comb texture left from an
+    // earlier frame shows a picture that has since moved.
+    s.SetFloat("uCombMix", f.Drew(Pass::kComb) ? combAmount : 0.0f);
 }

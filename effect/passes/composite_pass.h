@@ -4,9 +4,7 @@
 // untouched input by "Mix", into the host's framebuffer.
 #include <iterator>
 
-#include "effect/passes/pass_frame.h"
-#include "effect/stage_variants.h"
-#include "gl/render_target.h"
+#include "effect/passes/effect_pass.h"
 #include "gl/sampler.h"
 
 // Optional stages of the composite program: bit i of a stage set is kCompositeSwitches[i].
@@ -24,15 +22,7 @@ inline constexpr int kCompositeStageCount = static_cast<int>(std::size(kComposit
 // uDrip and uGlow, and whether strands were drawn.
 unsigned CompositeStages(float mix, float drips, bool strandsDrawn, float glow);
 
-// What the earlier passes left for the composite.
-struct CompositeInputs {
-    const fx::RenderTarget& strands;
-    bool strandsDrawn;
-    const fx::RenderTarget& comb;
-    const fx::RenderTarget& light;
-};
-
-class CompositePass {
+class CompositePass : public EffectPass {
 public:
     static constexpr fx::Sampler kInput{0, "uIn"};
     static constexpr fx::Sampler kStrands{1, "uStr"};
@@ -41,15 +31,11 @@ public:
 
     // The pass's program with its leaner builds, unbuilt.
     static StageVariants MakePrograms();
-    // Draws with these programs from now on: built once per GL context and
-    // shared by every instance on it, they keep no state between frames.
-    void Attach(StageVariants& programs) { programs_ = &programs; }
-    // Always drawn, with the leanest program that gives the same picture.
-    void Draw(const PassFrame& f, const CompositeInputs& in);
-
+    // Always drawn, into the host's framebuffer, with the leanest program that
+    // gives the same picture; mixes in only what the earlier passes drew this
+    // frame, never a texture left from an earlier one.
+    bool Run(const PassFrame& f) override;
 
 private:
-    void SetUniforms(const PassFrame& f, const CompositeInputs& in);
-
-    StageVariants* programs_ = nullptr;
+    void SetUniforms(fx::ShaderProgram& s, const PassFrame& f);
 };

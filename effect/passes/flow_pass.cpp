@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effect/glsl_pieces.h"
+#include "effect/passes/comb_pass.h"
 #include "effect/passes/flow_field.h"
 #include "shaders/flow.glsl.h"
 
@@ -13,24 +13,21 @@ int FlowPass::Height(float aspect) {
     return std::clamp(h, 16, 512);
 }
 
-bool FlowPass::BuildProgram(fx::ShaderProgram& program) {
-    return program.Build(silkrun::kFlowFragmentGLSL, "silkrun_flow", nullptr, SilkrunPieces());
+StageVariants FlowPass::MakePrograms() {
+    return StageVariants(silkrun::kFlowFragmentGLSL, "silkrun_flow");
 }
 
-void FlowPass::Release() { target_.Release(); }
-
-bool FlowPass::Ensure(const PassFrame& f) {
-    target_.Ensure(kFlowWidth, Height(f.values.aspect), GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    return target_.fbo != 0;
-}
-
-void FlowPass::Draw(const PassFrame& f) {
-    f.profiler.Begin(Pass::kFlow);
+bool FlowPass::Run(const PassFrame& f) {
+    if (!CombPass::Wanted(f)) return false;
+    const int height = Height(f.values.aspect);
+    if (target_.Ensure(kFlowWidth, height, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE) ==
+        fx::TargetState::kUnusable)
+        return false;
     f.draw.BindTarget(target_);
-    program_->Use();
-    program_->SetVec2("uSize", static_cast<float>(kFlowWidth),
-                     static_cast<float>(Height(f.values.aspect)));
-    SetFlowFieldUniforms(*program_, f);
+    fx::ShaderProgram& program = programs_->Select(0);
+    program.Use();
+    program.SetVec2("uSize", static_cast<float>(kFlowWidth), static_cast<float>(height));
+    SetFlowFieldUniforms(program, f);
     f.draw.DrawFullscreen();
-    f.profiler.End(Pass::kFlow);
+    return true;
 }

@@ -6,15 +6,6 @@
 #include "effect/stage_threshold.h"
 #include "shaders/light.glsl.h"
 
-namespace {
-
-double PixelBudget(int quality) {
-    if (quality == 1) return 921600.0;          // 1280 x 720
-    return quality <= 2 ? 2073600.0 : 3686400.0;  // 1920 x 1080, 2560 x 1440
-}
-
-}  // namespace
-
 unsigned LightStages(float caustics, float wrap, float mix) {
     unsigned stages = 0;
     if (ShowsInputOnly(mix)) return stages;
@@ -29,40 +20,34 @@ StageVariants LightPass::MakePrograms() {
                          kLightStageCount);
 }
 
-Size2 LightPass::Size(int width, int height, int quality) {
+Size2 LightPass::Size(int width, int height, const QualityTier& tier) {
     const double w = static_cast<double>(width);
     const double h = static_cast<double>(height);
     const double pixels = w * h;
     double m = 1.0;
     if (pixels > 1.0) {
-        m = std::sqrt(PixelBudget(quality) / pixels);
+        m = std::sqrt(tier.lightPixels / pixels);
         if (m >= 1.0) m = 1.0;
     }
     return Size2{std::max(16, static_cast<int>(std::round(w * m))),
                  std::max(16, static_cast<int>(std::round(h * m)))};
 }
 
-void LightPass::Release() { target_.Release(); }
-
-bool LightPass::Ensure(const PassFrame& f) {
-    const Size2 size = Size(f.Width(), f.Height(), f.values.quality);
-    target_.Ensure(size.width, size.height, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    return target_.fbo != 0;
-}
-
-void LightPass::Draw(const PassFrame& f) {
-    f.profiler.Begin(Pass::kLight);
+bool LightPass::Run(const PassFrame& f) {
+    const Size2 size = Size(f.Width(), f.Height(), *f.values.quality);
+    if (target_.Ensure(size.width, size.height, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE) ==
+        fx::TargetState::kUnusable)
+        return false;
     f.draw.BindTarget(target_);
-    programs_
-        ->Select(LightStages(f.Value(f.p.caustics), f.Value(f.p.wrapShine), f.Value(f.p.mix)))
-        .Use();
-    SetUniforms(f);
+    fx::ShaderProgram& program = programs_->Select(
+        LightStages(f.Value(f.p.caustics), f.Value(f.p.wrapShine), f.Value(f.p.mix)));
+    program.Use();
+    SetUniforms(program, f);
     f.draw.DrawFullscreen();
-    f.profiler.End(Pass::kLight);
+    return true;
 }
 
-void LightPass::SetUniforms(const PassFrame& f) {
-    fx::ShaderProgram& s = programs_->current();
+void LightPass::SetUniforms(fx::ShaderProgram& s, const PassFrame& f) {
     s.SetFloat("uAspect", f.values.aspect);
     s.SetFloat("uTime", f.clocks.caustic);
     s.SetFloat("uCaus", f.Value(f.p.caustics));

@@ -4,9 +4,8 @@
 // caustics in z, glints in w) within the quality's pixel budget.
 #include <iterator>
 
-#include "effect/passes/pass_frame.h"
-#include "effect/stage_variants.h"
-#include "gl/render_target.h"
+#include "effect/passes/effect_pass.h"
+#include "effect/quality_tiers.h"
 
 // Optional stages of the light program: bit i of a stage set is kLightSwitches[i].
 enum LightStage : unsigned { kLightCaustics = 1u, kLightWrap = 2u };
@@ -18,28 +17,17 @@ inline constexpr int kLightStageCount = static_cast<int>(std::size(kLightSwitche
 // caustics or glints, and the light texture keeps just its gradient.
 unsigned LightStages(float caustics, float wrap, float mix);
 
-class LightPass {
+class LightPass : public EffectPass {
 public:
-    // The light texture: the output within the quality's pixel budget.
-    static Size2 Size(int width, int height, int quality);
+    // The light texture: the output within the tier's pixel budget.
+    static Size2 Size(int width, int height, const QualityTier& tier);
 
     // The pass's program with its leaner builds, unbuilt.
     static StageVariants MakePrograms();
-    // Draws with these programs from now on: built once per GL context and
-    // shared by every instance on it, they keep no state between frames.
-    void Attach(StageVariants& programs) { programs_ = &programs; }
-    // Deletes the target; the programs belong to the context's set.
-    void Release();
-    // The light texture at the frame's size; false when it could not be made.
-    bool Ensure(const PassFrame& f);
-    // Draws with the leanest program that gives the same texture.
-    void Draw(const PassFrame& f);
-
-    const fx::RenderTarget& target() const { return target_; }
+    // Draws every frame its target is usable, with the leanest program that
+    // gives the same texture.
+    bool Run(const PassFrame& f) override;
 
 private:
-    void SetUniforms(const PassFrame& f);
-
-    StageVariants* programs_ = nullptr;
-    fx::RenderTarget target_;
+    void SetUniforms(fx::ShaderProgram& s, const PassFrame& f);
 };

@@ -2,37 +2,31 @@
 
 #include <algorithm>
 
-#include "effect/glsl_pieces.h"
 #include "effect/passes/flow_field.h"
 #include "shaders/sim.glsl.h"
 
-bool SimPass::BuildProgram(fx::ShaderProgram& program) {
-    return program.Build(silkrun::kSimFragmentGLSL, "silkrun_sim", nullptr, SilkrunPieces());
+StageVariants SimPass::MakePrograms() {
+    return StageVariants(silkrun::kSimFragmentGLSL, "silkrun_sim");
 }
 
-void SimPass::Release() { target_.Release(); }
-
-bool SimPass::Ensure() {
-    target_.Ensure(kStrandPoints, kMaxStrands, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE);
-    return target_.fbo != 0;
-}
-
-void SimPass::Draw(const PassFrame& f) {
+bool SimPass::Run(const PassFrame& f) {
+    if (target_.Ensure(kStrandPoints, kMaxStrands, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE) ==
+        fx::TargetState::kUnusable)
+        return false;
     const GLsizei rows = std::clamp(f.values.strandCount, 1, kMaxStrands);
-    f.profiler.Begin(Pass::kSim);
     glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
     glViewport(0, 0, kStrandPoints, rows);
     f.draw.BlendOff();
-    program_->Use();
-    fx::BindSampler(f.draw, *program_, kInput, f.host.inputTexture);
-    SetUniforms(f);
+    fx::ShaderProgram& program = programs_->Select(0);
+    program.Use();
+    fx::BindSampler(f.draw, program, kInput, f.host.inputTexture);
+    SetUniforms(program, f);
     f.draw.DrawFullscreen();
-    f.profiler.End(Pass::kSim);
+    return true;
 }
 
-void SimPass::SetUniforms(const PassFrame& f) {
+void SimPass::SetUniforms(fx::ShaderProgram& s, const PassFrame& f) {
     const FrameValues& v = f.values;
-    fx::ShaderProgram& s = *program_;
     SetFlowFieldUniforms(s, f);
     s.SetVec2("uMaxUV", f.host.maxU, f.host.maxV);
     s.SetFloat("uLifeT", f.clocks.life);

@@ -3,21 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effect/glsl_pieces.h"
 #include "effect/passes/sim_pass.h"
 #include "effect/stage_threshold.h"
 #include "shaders/strand.glsl.h"
 
 namespace {
-
-float LongSideLimit(int quality) {
-    switch (quality) {
-        case 1: return 1280.0f;
-        case 2: return 1920.0f;
-        case 4: return 1073741824.0f;  // 2^30: no limit in practice
-        default: return 2560.0f;
-    }
-}
 
 int StrandInstances(const PassFrame& f) {
     return std::clamp(f.values.strandCount, 0, kMaxStrands);
@@ -25,25 +15,18 @@ int StrandInstances(const PassFrame& f) {
 
 }  // namespace
 
-Size2 StrandPass::Size(int width, int height, int quality, Size2* unclamped) {
+Size2 StrandPass::Size(int width, int height, const QualityTier& tier, Size2* unclamped) {
     const float longSide = static_cast<float>(std::max(width, height));
-    const float s = std::min(LongSideLimit(quality) / longSide, 1.0f);
+    const float s = std::min(tier.strandLongSide / longSide, 1.0f);
     const int ai = static_cast<int>(std::round(static_cast<float>(width) * s));
     const int aj = static_cast<int>(std::round(static_cast<float>(height) * s));
     if (unclamped) *unclamped = Size2{ai, aj};
     return Size2{std::max(ai, 16), std::max(aj, 16)};
 }
 
-bool StrandPass::BuildProgram(fx::ShaderProgram& program) {
-    return program.Build(silkrun::kStrandFragmentGLSL, "silkrun_strand", silkrun::kStrandVertexGLSL, SilkrunPieces());
-}
-
-void StrandPass::Release() { target_.Release(); }
-
-bool StrandPass::Ensure(const PassFrame& f) {
-    size_ = Size(f.Width(), f.Height(), f.values.quality);
-    target_.Ensure(size_.width, size_.height, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    return target_.fbo != 0;
+StageVariants StrandPass::MakePrograms() {
+    return StageVariants(silkrun::kStrandFragmentGLSL, "silkrun_strand", nullptr, 0,
+                         silkrun::kStrandVertexGLSL);
 }
 
 bool StrandPass::Visible(const PassFrame& f) {
@@ -51,17 +34,22 @@ bool StrandPass::Visible(const PassFrame& f) {
            StrandInstances(f) > 0;
 }
 
-void StrandPass::Draw(const PassFrame& f, GLuint simTexture) {
-    f.profiler.Begin(Pass::kStrand);
+bool StrandPass::Run(const PassFrame& f) {
+    if (!f.Drew(Pass::kSim) || !Visible(f)) return false;
+    size_ = Size(f.Width(), f.Height(), *f.values.quality);
+    if (target_.Ensure(size_.width, size_.height, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE) ==
+        fx::TargetState::kUnusable)
+        return false;
     glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
     glViewport(0, 0, target_.color.width, target_.color.height);
     const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glClearBufferfv(GL_COLOR, 0, transparent);
     f.draw.BlendPremultiplied();
-    program_->Use();
-    fx::BindSampler(f.draw, *program_, kInput, f.host.inputTexture);
-    fx::BindSampler(f.draw, *program_, kSim, simTexture);
-    SetUniforms(f);
+    fx::ShaderProgram& program = programs_->Select(0);
+    program.Use();
+    fx::BindSampler(f.draw, program, kInput, f.host.inputTexture);
+    fx::BindSampler(f.draw, program, kSim, f.Texture(Pass::kSim));
+    SetUniforms(program, f);
     glBindVertexArray(f.draw.vao);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 2 * kStrandPoints, StrandInstances(f));
     f.draw.BlendOff();
@@ -74,11 +62,10 @@ void StrandPass::Draw(const PassFrame& f, GLuint simTexture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
-    f.profiler.End(Pass::kStrand);
+    return true;
 }
 
-void StrandPass::SetUniforms(const PassFrame& f) {
-    fx::ShaderProgram& s = *program_;
+void StrandPass::SetUniforms(fx::ShaderProgram& s, const PassFrame& f) {
     const float strandHeight = static_cast<float>(size_.height);
     s.SetVec2("uMaxUV", f.host.maxU, f.host.maxV);
     s.SetInt("uK", kStrandPoints);

@@ -13,6 +13,7 @@
 #include "host/core/command_failure.h"
 #include "host/core/fixed_step.h"
 #include "host/core/param_settings.h"
+#include "host/core/pass_times.h"
 #include "host/counters/alloc_counter.h"
 #include "host/counters/gl_call_counter.h"
 #include "host/validate/validation_context.h"
@@ -40,8 +41,6 @@ Stats Summarise(std::vector<double> values) {
 
 nlohmann::json ToJson(const Stats& s) { return {{"median_ms", s.median}, {"p10_ms", s.low}, {"p90_ms", s.high}}; }
 
-const char* const kPassNames[] = {"sim", "strand", "flow", "comb", "light", "composite"};
-
 }  // namespace
 
 int RunBench(const BenchOptions& o) {
@@ -62,9 +61,14 @@ int RunBench(const BenchOptions& o) {
     const int w = o.width, h = o.height;
     FFInstanceID instance = v.library.Instantiate(w, h);
     if (!instance) return CommandFailed("the plug-in could not create an instance");
-    for (const ParamSetting& s : resolved.settings) v.library.SetParam(instance, s.index, s.value);
     const unsigned input = v.MakeInput(w, h);
     HostTarget output = v.MakeTarget(w, h);
+    // The settings go with the first frame, as a host sends them; every later
+    // frame changes nothing, so it is the steady frame being measured.
+    FrameDriver driver(v.library, v.gl);
+    driver.Attach(instance);
+    for (const ParamSetting& s : resolved.settings) driver.Set(static_cast<int>(s.index), s.value);
+    const HostFrame steady = ValidationContext::FrameInto(input, w, h, output);
 
     // The least any effect could cost the host: copying the input into the
     // output. Copies are interleaved with the frames so that both see the same
@@ -84,26 +88,30 @@ int RunBench(const BenchOptions& o) {
         return Milliseconds(Clock::now() - start);
     };
 
-    using PassTimes = int (*)(double*, int);
-    auto passTimes = reinterpret_cast<PassTimes>(v.library.Symbol("SilkrunProfilePassTimes"));
+    const PassTimes passTimes(v.library);
+    std::vector<PassTime> times;
+    // By pass, in the effect's order, as it names them.
+    std::vector<std::string> passNames;
+    std::vector<std::vector<double>> perPass;
 
     std::vector<double> frameTimes, copyTimes;
-    std::vector<std::vector<double>> perPass(6);
     for (int i = 0; i < o.warmup + o.frames; ++i) {
         for (int c = 0; c < 3; ++c) {
             const double ms = copy();
             if (i >= o.warmup) copyTimes.push_back(ms);
         }
         const auto start = Clock::now();
-        v.Frame(instance, input, w, h, output);
+        driver.Frame(steady);
         v.gl.Finish();
         const double ms = Milliseconds(Clock::now() - start);
         if (i < o.warmup) continue;
         frameTimes.push_back(ms);
-        double passes[6];
-        if (passTimes && passTimes(passes, 6) == 6)
-            for (int p = 0; p < 6; ++p)
-                if (passes[p] >= 0) perPass[p].push_back(passes[p]);
+        passTimes.Read(times);
+        if (passNames.empty())
+            for (const PassTime& t : times) passNames.emplace_back(t.name);
+        perPass.resize(passNames.size());
+        for (std::size_t p = 0; p < times.size() && p < perPass.size(); ++p)
+            if (times[p].ms >= 0) perPass[p].push_back(times[p].ms);
     }
     v.gl.DeleteFramebuffers(1, &inputFramebuffer);
 
@@ -117,7 +125,7 @@ int RunBench(const BenchOptions& o) {
         glcount::BeginPluginCall();
         alloccount::Begin();
         const auto start = Clock::now();
-        v.Frame(instance, input, w, h, output);
+        driver.Frame(steady);
         const double ms = Milliseconds(Clock::now() - start);
         alloccount::End();
         glcount::EndPluginCall();
@@ -152,17 +160,17 @@ int RunBench(const BenchOptions& o) {
                     o.frames, allocations);
     }
     nlohmann::json passes = nlohmann::json::object();
-    if (passTimes) {
+    if (passTimes.available()) {
         std::printf("  GPU time per pass (timer queries):\n");
-        for (int p = 0; p < 6; ++p) {
+        for (std::size_t p = 0; p < passNames.size(); ++p) {
             const Stats s = Summarise(perPass[p]);
             if (perPass[p].empty()) {
-                std::printf("    %-10s  skipped\n", kPassNames[p]);
+                std::printf("    %-10s  skipped\n", passNames[p].c_str());
                 continue;
             }
-            std::printf("    %-10s  %8.3f ms  %5.1f x copy\n", kPassNames[p], s.median,
+            std::printf("    %-10s  %8.3f ms  %5.1f x copy\n", passNames[p].c_str(), s.median,
                         copyStats.median > 0 ? s.median / copyStats.median : 0.0);
-            passes[kPassNames[p]] = ToJson(s);
+            passes[passNames[p]] = ToJson(s);
         }
     }
 
@@ -177,6 +185,7 @@ int RunBench(const BenchOptions& o) {
                             {"copy_reference", ToJson(copyStats)},
                             {"ratio_to_copy", ratio},
                             {"passes", passes},
+                            {"pass_order", passNames},
                             {"counting_layer", counting},
                             {"host_cpu", ToJson(cpu)},
                             {"gl_calls_per_frame", calls},

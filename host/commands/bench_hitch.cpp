@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,12 +59,34 @@ public:
         v_.gl.Finish();
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
+    // One frame of instance, with the settings made since its last frame.
     double Frame(FFInstanceID instance) {
-        return Time([&] { v_.Frame(instance, input_, w_, h_, output_); });
+        FrameDriver& driver = DriverOf(instance);
+        const HostFrame frame = ValidationContext::FrameInto(input_, w_, h_, output_);
+        return Time([&] { driver.Frame(frame); });
+    }
+    // Sets a control, by name, for the instance's next frame; false when unknown.
+    bool Set(FFInstanceID instance, const std::string& assignment) {
+        SettingResult resolved;
+        std::string error;
+        if (!ResolveSetting(v_.params, assignment, resolved, &error)) return false;
+        for (const ParamSetting& s : resolved.settings)
+            DriverOf(instance).Set(static_cast<int>(s.index), s.value);
+        return true;
     }
 
 private:
+    FrameDriver& DriverOf(FFInstanceID instance) {
+        std::unique_ptr<FrameDriver>& driver = drivers_[instance];
+        if (!driver) {
+            driver = std::make_unique<FrameDriver>(v_.library, v_.gl);
+            driver->Attach(instance);
+        }
+        return *driver;
+    }
+
     ValidationContext& v_;
+    std::map<FFInstanceID, std::unique_ptr<FrameDriver>> drivers_;
     int w_, h_;
     unsigned input_;
     HostTarget output_;
@@ -71,14 +95,6 @@ private:
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-bool Set(ValidationContext& v, FFInstanceID instance, const std::string& assignment) {
-    SettingResult resolved;
-    std::string error;
-    if (!ResolveSetting(v.params, assignment, resolved, &error)) return false;
-    for (const ParamSetting& s : resolved.settings) v.library.SetParam(instance, s.index, s.value);
-    return true;
 }
 
 nlohmann::json Row(const std::string& event, double ms) { return {{"event", event}, {"ms", ms}}; }
@@ -149,14 +165,14 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
         std::string undo;
         for (const HostParam& p : v.params)
             if (p.name == change.name) undo = p.name + "=" + std::to_string(p.defaultValue);
-        if (undo.empty() || !Set(v, first, std::string(change.name) + "=" + change.value)) continue;
+        if (undo.empty() || !probe.Set(first, std::string(change.name) + "=" + change.value)) continue;
         rows.push_back(Row("first frame after " + label, probe.Frame(first)));
         double worst = 0.0;
         for (int i = 0; i < kFollowingFrames; ++i) worst = std::max(worst, probe.Frame(first));
         rows.push_back(Row("worst of the next " + std::to_string(kFollowingFrames) +
                                " frames after " + label,
                            worst));
-        Set(v, first, undo);
+        probe.Set(first, undo);
         for (int i = 0; i < 3; ++i) probe.Frame(first);
     }
     v.library.Deinstantiate(first);

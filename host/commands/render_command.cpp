@@ -15,6 +15,8 @@
 #include <memory>
 #include <iostream>
 
+#include "host/audio/audio_decode.h"
+#include "host/audio/beat_map.h"
 #include "host/commands/progress_bar.h"
 #include "host/commands/sweep_strip.h"
 #include "host/core/command_failure.h"
@@ -27,12 +29,42 @@
 #include "host/media/frame_input.h"
 #include "host/media/frame_output.h"
 
+namespace {
+
+// The beat of the --audio track, analysed whole before the first frame.
+// False (with a warning) leaves the run to the fixed tempo, as without --audio.
+bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& path, BeatMap& map,
+                       bool quiet) {
+    std::string error;
+    if (!BeatMap::Analyse(samples, kAnalysisRate, map, &error)) {
+        std::cerr << "fxhost: warning: " << error << "; using the fixed tempo\n";
+        return false;
+    }
+    if (map.empty()) {
+        std::cerr << "fxhost: warning: found no steady beat in " << path << "; using the fixed tempo\n";
+        return false;
+    }
+    if (!quiet) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "fxhost: audio tempo %.1f BPM, confidence %.2f, first beat at %.2f s\n",
+                      map.Tempo(), map.Confidence(), map.beats().front());
+        std::cerr << line;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptions& o, int i,
-                    const std::vector<ParamSetting>& settings, Image& in, Image& out,
-                    std::string* error) {
+                    const BeatMap* music, const std::vector<ParamSetting>& settings, Image& in,
+                    Image& out, std::string* error) {
     const double t = i / o.fps;
     FrameTiming timing{t, o.bpm > 0.0, static_cast<float>(o.bpm), 0.0f};
-    if (timing.sendBeat) {
+    if (music) {
+        const HostBeat beat = HostBeatFor(music->At(t), kEffectDefaultTempo, i == 0);
+        timing = FrameTiming{t, true, beat.bpm, beat.barPhase};
+    } else if (timing.sendBeat) {
         // A VJ host's bar phase: four beats to the bar, advancing with time.
         const double bars = t * o.bpm / 60.0 / 4.0;
         timing.barPhase = static_cast<float>(bars - std::floor(bars));
@@ -71,6 +103,22 @@ int RunRender(const RenderOptions& options) {
         if (!ResolveSetting(params, a, resolved, &error)) return CommandFailed(error);
     for (const std::string& warning : resolved.warnings) std::cerr << "fxhost: warning: " << warning << "\n";
 
+    std::string audioPath = o.audio == "input" ? o.input : o.audio;
+    if (o.audio == "input" && o.input.empty())
+        return CommandFailed("--audio input needs an --input video with a sound track");
+    BeatMap beatMap;
+    bool followMusic = false;
+    if (!audioPath.empty()) {
+        std::vector<float> samples;
+        if (!DecodeAudioFile(audioPath, kAnalysisRate, samples, &error)) {
+            std::cerr << "fxhost: warning: " << error << "; using the fixed tempo\n";
+            audioPath.clear();
+        } else if (!(o.bpm > 0.0)) {
+            // --bpm wins: the music still goes into the video, at the tempo given.
+            followMusic = AnalyseSoundtrack(samples, audioPath, beatMap, o.quiet);
+        }
+    }
+
     std::unique_ptr<FrameInput> input = OpenFrameInput(o.input, o.fps, &error);
     if (!input) return CommandFailed(error);
     // No --size: a picture keeps its own size; the performer draws at any.
@@ -90,13 +138,15 @@ int RunRender(const RenderOptions& options) {
     hostgl::Api gl;
     if (!hostgl::Load(gl, HostGLContext::GetProc)) return CommandFailed("the OpenGL context lacks functions the host needs");
 
+    const BeatMap* music = followMusic ? &beatMap : nullptr;
     if (!o.sweep.empty())
-        return RenderSweep(plugin, params, gl, *input, o, frames, resolved.settings, background,
-                           std::cout);
+        return RenderSweep(plugin, params, gl, *input, o, frames, music, resolved.settings,
+                           background, std::cout);
 
     std::unique_ptr<FrameOutput> output;
     if (!o.output.empty()) {
-        output = OpenFrameOutput(o.output, o.width, o.height, o.fps, background, &error);
+        output = OpenFrameOutput(o.output, o.width, o.height, o.fps, background, &error,
+                                 Soundtrack{audioPath, frames / o.fps});
         if (!output) return CommandFailed(error);
     }
     std::unique_ptr<ContactSheet> sheet;
@@ -109,7 +159,7 @@ int RunRender(const RenderOptions& options) {
     ProgressBar progress(frames, !o.quiet && (o.progress || isatty(STDERR_FILENO)));
     Image in, out;
     for (int i = 0; i < frames; ++i) {
-        if (!RenderRunFrame(session, *input, o, i, resolved.settings, in, out, &error))
+        if (!RenderRunFrame(session, *input, o, i, music, resolved.settings, in, out, &error))
             return CommandFailed(error);
         if (output && !output->Write(out, i, &error)) return CommandFailed(error);
         if (sheet && sheet->Wants(i)) sheet->Add(out, i);

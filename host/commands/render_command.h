@@ -17,7 +17,8 @@ struct RenderOptions {
     int frames = 0;           // 0: from seconds
     double seconds = 3.0;
     double fps = 30.0;
-    double bpm = 0.0;         // 0: no beat sent
+    double bpm = 0.0;         // 0: no beat sent (or the music's, with audio)
+    std::string audio;        // a file whose beat drives the effect, or "input"
     std::vector<std::string> settings;  // NAME=VALUE
     std::string preset;       // a preset's name, or the path of a JSON file
     unsigned seed = 0;
@@ -34,8 +35,10 @@ constexpr int kPerformerHeight = 720;
 // Returns the process exit code; messages go to standard error.
 int RunRender(const RenderOptions& options);
 
-// Frame i of a run: the input at its time, the tempo and bar phase when a
-// tempo is given, the settings, then the effect into out.
+class BeatMap;
+
+// Frame i of a run: the input at its time, the beat (from music's map, or the
+// fixed tempo when one is given), the settings, then the effect into out.
 bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptions& options, int i,
-                    const std::vector<ParamSetting>& settings, Image& in, Image& out,
-                    std::string* error);
+                    const BeatMap* music, const std::vector<ParamSetting>& settings, Image& in,
+                    Image& out, std::string* error);

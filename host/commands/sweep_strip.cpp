@@ -49,8 +49,8 @@ std::vector<float> SweepValues(const HostParam& param, int steps) {
 
 int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& params,
                 const hostgl::Api& gl, FrameInput& input, const RenderOptions& o, int frames,
-                const std::vector<ParamSetting>& base, const Background& background,
-                std::ostream& out) {
+                const BeatMap* music, const std::vector<ParamSetting>& base,
+                const Background& background, std::ostream& out) {
     const HostParam* swept = FindParam(params, o.sweep);
     if (!swept) {
         std::string message = "--sweep: no parameter named \"" + o.sweep + "\"";
@@ -78,7 +78,7 @@ int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& param
         EffectSession session(plugin, gl);
         if (!session.Start(o.width, o.height, &error)) return CommandFailed(error);
         for (int i = 0; i < frames; ++i)
-            if (!RenderRunFrame(session, input, o, i, settings, in, frame, &error))
+            if (!RenderRunFrame(session, input, o, i, music, settings, in, frame, &error))
                 return CommandFailed(error);
         out << values[static_cast<std::size_t>(step)] << "\t"
             << plugin.ParamDisplay(session.instance(), swept->index) << "\n";

@@ -15,9 +15,10 @@
 // toggle, otherwise `steps` values evenly from the minimum to the maximum.
 std::vector<float> SweepValues(const HostParam& param, int steps);
 
-// Renders the strip into options.output (a PNG) and prints one line per frame,
+// Renders the strip into options.output (a PNG), each frame with the beat of
+// music (null: the fixed tempo, if any), and prints one line per frame,
 // "value<TAB>the plug-in's text for it", to out. Returns the exit code.
 int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& params,
                 const hostgl::Api& gl, FrameInput& input, const RenderOptions& options,
-                int frames, const std::vector<ParamSetting>& base, const Background& background,
-                std::ostream& out);
+                int frames, const BeatMap* music, const std::vector<ParamSetting>& base,
+                const Background& background, std::ostream& out);

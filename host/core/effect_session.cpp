@@ -22,6 +22,7 @@ bool EffectSession::Start(int width, int height, std::string* error) {
         if (error) *error = "the plug-in could not create an instance (code 18 failed)";
         return false;
     }
+    driver_.Attach(instance_);
 
     if (hostgl::MakeColorTarget(gl_, width, height, hostgl::RGBA8, hostgl::UNSIGNED_BYTE,
                                 &outputTexture_, &framebuffer_) != hostgl::FRAMEBUFFER_COMPLETE) {
@@ -101,18 +102,12 @@ void EffectSession::Upload(const Image& input) {
 
 bool EffectSession::Process(const FrameTiming& timing, const std::vector<ParamSetting>& settings,
                             std::string* error) {
-    if (timing.sendBeat) {
-        SetBeatinfoStruct beat{timing.bpm, timing.barPhase};
-        lib_.CallPtr(FF_SET_BEATINFO, &beat, instance_);
-    }
-    double seconds = timing.time;
-    lib_.CallPtr(FF_SETTIME, &seconds, instance_);
-    for (const ParamSetting& s : settings) lib_.SetParam(instance_, s.index, s.value);
-
-    gl_.BindFramebuffer(hostgl::FRAMEBUFFER, framebuffer_);
-    gl_.Viewport(0, 0, width_, height_);
-    if (lib_.ProcessFrame(instance_, inputTexture_, inputWidth_, inputHeight_, framebuffer_) !=
-        FF_SUCCESS) {
+    for (const ParamSetting& s : settings) driver_.Set(static_cast<int>(s.index), s.value);
+    HostFrame frame =
+        HostFrame::Into(inputTexture_, inputWidth_, inputHeight_, framebuffer_, width_, height_);
+    if (timing.sendBeat) frame.beat = BeatInfo{timing.bpm, timing.barPhase};
+    frame.time = timing.time;
+    if (driver_.Frame(frame) != FF_SUCCESS) {
         if (error) *error = "the plug-in failed to process a frame (code 17)";
         return false;
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/frame_driver.h"
 #include "host/core/host_gl.h"
 #include "host/core/image.h"
 #include "host/core/param_settings.h"
@@ -19,7 +20,8 @@ struct FrameTiming {
 
 class EffectSession {
 public:
-    EffectSession(const PluginLibrary& library, const hostgl::Api& gl) : lib_(library), gl_(gl) {}
+    EffectSession(const PluginLibrary& library, const hostgl::Api& gl)
+        : lib_(library), gl_(gl), driver_(library, gl) {}
     EffectSession(const EffectSession&) = delete;
     EffectSession& operator=(const EffectSession&) = delete;
     ~EffectSession() { Stop(); }
@@ -39,8 +41,8 @@ public:
                 const std::vector<ParamSetting>& settings, Image& output, std::string* error);
 
     // The steps of Render, for hosts that show the output without reading it
-    // back: the input into its texture; beat, time, parameters and the frame
-    // into the output framebuffer; the output read back.
+    // back: the input into its texture; beat, time, the parameters that
+    // changed and the frame into the output framebuffer; the output read back.
     void Upload(const Image& input);
     bool Process(const FrameTiming& timing, const std::vector<ParamSetting>& settings,
                  std::string* error);
@@ -55,6 +57,7 @@ public:
 private:
     const PluginLibrary& lib_;
     const hostgl::Api& gl_;
+    FrameDriver driver_;
     FFInstanceID instance_ = nullptr;
     int width_ = 0;
     int height_ = 0;

@@ -78,6 +78,8 @@ using Bitfield = unsigned int;
     X(void, BindBuffer, (Enum target, Uint buffer))                                             \
     X(void, BlendFunc, (Enum sfactor, Enum dfactor))                                            \
     X(void, BlendEquation, (Enum mode))                                                         \
+    X(void, BlendFuncSeparate, (Enum srcRgb, Enum dstRgb, Enum srcAlpha, Enum dstAlpha))        \
+    X(void, BlendEquationSeparate, (Enum modeRgb, Enum modeAlpha))                              \
     X(void, BindSampler, (Uint unit, Uint sampler))                                             \
     X(void, GenSamplers, (Sizei n, Uint * samplers))                                            \
     X(void, DeleteSamplers, (Sizei n, const Uint* samplers))                                    \
@@ -138,10 +140,15 @@ enum : Enum {
     VERTEX_ARRAY_BINDING = 0x85B5,
     ARRAY_BUFFER = 0x8892,
     ARRAY_BUFFER_BINDING = 0x8894,
+    PIXEL_PACK_BUFFER = 0x88EB,
+    PIXEL_UNPACK_BUFFER = 0x88EC,
+    PIXEL_PACK_BUFFER_BINDING = 0x88ED,
+    PIXEL_UNPACK_BUFFER_BINDING = 0x88EF,
     ACTIVE_TEXTURE = 0x84E0,
     TEXTURE0 = 0x84C0,
     TEXTURE_BINDING_2D = 0x8069,
     TEXTURE_BINDING_2D_ARRAY = 0x8C1D,
+    TEXTURE_2D_ARRAY = 0x8C1A,
     SAMPLER_BINDING = 0x8919,
     TEXTURE_WIDTH = 0x1000,
     TEXTURE_HEIGHT = 0x1001,

@@ -10,9 +10,7 @@
 #include "host/media/png_io.h"
 #include "host/media/subprocess.h"
 
-namespace {
-
-bool Readable(const std::string& path) {
+bool IsReadableFile(const std::string& path) {
     // fopen opens a folder too, and ffmpeg would then fail with a vaguer message.
     std::error_code failure;
     if (std::filesystem::is_directory(path, failure)) return false;
@@ -21,6 +19,8 @@ bool Readable(const std::string& path) {
     std::fclose(f);
     return true;
 }
+
+namespace {
 
 class PerformerInput : public FrameInput {
 public:
@@ -162,7 +162,7 @@ std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, double fps, 
     if (IsSequencePattern(path)) {
         int first = -1;
         for (int start : {0, 1})
-            if (Readable(SequenceName(path, start))) {
+            if (IsReadableFile(SequenceName(path, start))) {
                 first = start;
                 break;
             }
@@ -171,13 +171,13 @@ std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, double fps, 
             return nullptr;
         }
         int last = first;
-        while (Readable(SequenceName(path, last + 1))) ++last;
+        while (IsReadableFile(SequenceName(path, last + 1))) ++last;
         Image firstFrame;
         if (!ReadPng(SequenceName(path, first), firstFrame, error)) return nullptr;
         return std::make_unique<SequenceInput>(path, first, last, firstFrame.width, firstFrame.height);
     }
 
-    if (!Readable(path)) {
+    if (!IsReadableFile(path)) {
         if (error) *error = "cannot read input " + path;
         return nullptr;
     }

@@ -20,6 +20,8 @@ public:
 // An empty path selects the built-in performer.
 std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, double fps, std::string* error);
 
+// A file that can be opened for reading (not a folder).
+bool IsReadableFile(const std::string& path);
 // printf-style frame number in a name (one %d, %04d, ...)?
 bool IsSequencePattern(const std::string& path);
 // True when text ends with suffix (given in lower case), ignoring case.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "host/media/atomic_file.h"
 #include "host/media/frame_input.h"
@@ -77,18 +78,31 @@ class Mp4Output : public FrameOutput {
 public:
     Mp4Output(const std::string& path, const Background& background)
         : file_(path), background_(background) {}
-    bool Start(int width, int height, double fps, std::string* error) {
+    bool Start(int width, int height, double fps, const Soundtrack& sound, std::string* error) {
         char rate[32];
         std::snprintf(rate, sizeof rate, "%g", fps);
+        std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo",
+                                         "-pix_fmt", "rgba", "-s",
+                                         std::to_string(width) + "x" + std::to_string(height), "-r", rate,
+                                         "-i", "-"};
+        if (!sound.path.empty()) {
+            // Both start at zero, so each sound stays on its frame; the sound
+            // is cut where the frames end.
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.6f", sound.seconds);
+            for (const std::string& a : {std::string("-t"), std::string(seconds), std::string("-i"),
+                                         "file:" + sound.path})
+                argv.push_back(a);
+            for (const char* a : {"-map", "0:v:0", "-map", "1:a:0", "-c:a", "aac", "-b:a", "192k"})
+                argv.push_back(a);
+        }
         // ffmpeg writes the temporary name; the container is named explicitly
         // because that name has no .mp4 extension.
-        return ffmpeg_.Start({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "rawvideo",
-                              "-pix_fmt", "rgba", "-s",
-                              std::to_string(width) + "x" + std::to_string(height), "-r", rate,
-                              "-i", "-", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18",
-                              "-movflags", "+faststart", "-f", "mp4",
-                              "file:" + file_.temporaryPath()},
-                             Subprocess::Direction::kWriteToChild, true, error);
+        for (const char* a : {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18", "-movflags",
+                              "+faststart", "-f", "mp4"})
+            argv.push_back(a);
+        argv.push_back("file:" + file_.temporaryPath());
+        return ffmpeg_.Start(argv, Subprocess::Direction::kWriteToChild, true, error);
     }
     bool Write(const Image& frame, int, std::string* error) override {
         const Image flat = Flatten(frame, background_);
@@ -117,7 +131,7 @@ private:
 
 std::unique_ptr<FrameOutput> OpenFrameOutput(const std::string& path, int width, int height,
                                              double fps, const Background& background,
-                                             std::string* error) {
+                                             std::string* error, const Soundtrack& sound) {
     const bool png = EndsWithNoCase(path, ".png");
     if (png || EndsWithNoCase(path, ".pam")) {
         const PictureWriter writer = png ? WritePngWithAlpha : WritePam;
@@ -137,7 +151,7 @@ std::unique_ptr<FrameOutput> OpenFrameOutput(const std::string& path, int width,
             return nullptr;
         }
         auto video = std::make_unique<Mp4Output>(path, background);
-        if (!video->Start(width, height, fps, error)) return nullptr;
+        if (!video->Start(width, height, fps, sound, error)) return nullptr;
         return video;
     }
     if (error) *error = "cannot tell the output format of " + path + " (use .png, .pam or .mp4)";

@@ -22,9 +22,15 @@ public:
 // Chooses the writer from the path: "%04d" in a .png name makes a sequence,
 // .png alone the last frame, .mp4 a video. PNG keeps alpha; a video is laid
 // over the background.
+// The sound an .mp4 carries: the first audio track of a file, from its start.
+struct Soundtrack {
+    std::string path;       // empty: none
+    double seconds = 0.0;   // as long as the frames last
+};
+
 std::unique_ptr<FrameOutput> OpenFrameOutput(const std::string& path, int width, int height,
                                              double fps, const Background& background,
-                                             std::string* error);
+                                             std::string* error, const Soundtrack& sound = {});
 
 // A grid of up to `cells` frames spread over the run, over the background.
 class ContactSheet {

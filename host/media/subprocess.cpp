@@ -1,6 +1,7 @@
 #include "host/media/subprocess.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,10 @@ bool Subprocess::Start(const std::vector<std::string>& argv, Direction direction
     pid_ = pid;
     stream_ = fdopen(ourEnd, writing ? "wb" : "rb");
     return stream_ != nullptr;
+}
+
+void Subprocess::Terminate() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
 }
 
 int Subprocess::Finish() {

@@ -19,6 +19,8 @@ public:
     bool Start(const std::vector<std::string>& argv, Direction direction, bool keepStderr,
                std::string* error);
     std::FILE* stream() const { return stream_; }
+    // Asks the program to end (SIGTERM), for one that would otherwise run on.
+    void Terminate();
     // Closes the pipe and waits; the program's exit status (-1 when it did not exit).
     int Finish();
 

@@ -9,6 +9,8 @@ bool Subprocess::Start(const std::vector<std::string>& argv, Direction, bool, st
     return false;
 }
 
+void Subprocess::Terminate() {}
+
 int Subprocess::Finish() { return -1; }
 
 bool ProgramExists(const std::string&) { return false; }

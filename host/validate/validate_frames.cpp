@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/validate/gl_state.h"
+#include "host/core/gl_state.h"
 #include "host/validate/validation_context.h"
 
 namespace {
@@ -50,15 +50,20 @@ void CheckFrames(ValidationContext& v) {
         const unsigned input = v.MakeInput(64, 36);
         HostTarget target = v.MakeTarget(80, 50);
         std::vector<std::string> changed;
+        // Every state at its default as a host hands it over, but the
+        // viewport and framebuffer the host set for this frame.
+        HostFrame frame = ValidationContext::FrameInto(input, 64, 36, target);
+        frame.viewportX = 3;
+        frame.viewportY = 5;
+        frame.width = 64;
+        frame.height = 36;
+        GLState expected = v.defaults;
+        expected.drawFramebuffer = expected.readFramebuffer = static_cast<int>(target.framebuffer);
+        const int viewport[4] = {3, 5, 64, 36};
+        for (int i = 0; i < 4; ++i) expected.viewport[i] = viewport[i];
         for (int i = 0; i < v.Scaled(20) + 2 && instance && changed.empty(); ++i) {
-            v.gl.BindFramebuffer(hostgl::FRAMEBUFFER, target.framebuffer);
-            v.gl.Viewport(3, 5, 64, 36);
-            // Every state at its default as a host hands it over, but the
-            // viewport and framebuffer the host set for this frame.
-            const GLStateSnapshot expected = v.defaults.With(
-                TakeGLStateSnapshot(v.gl), {"viewport", "draw framebuffer", "read framebuffer"});
-            v.library.ProcessFrame(instance, input, 64, 36, target.framebuffer);
-            changed = expected.Differences(TakeGLStateSnapshot(v.gl));
+            v.Drive(instance, frame);
+            changed = expected.Differences(GLState::Capture(v.gl));
         }
         std::string reason;
         for (const std::string& c : changed) reason += (reason.empty() ? "" : "; ") + c;

@@ -27,12 +27,12 @@ void CheckRealTime(ValidationContext& v) {
     long long allocations = 0;
     double slowest = 0.0;
     const int frames = v.Scaled(200) + 10;
+    HostFrame frame = ValidationContext::FrameInto(input, 64, 36, target);
     for (int i = 0; i < frames && instance; ++i) {
-        SetBeatinfoStruct beat{120.0f, static_cast<float>(i % 16) / 16.0f};
-        v.library.CallPtr(FF_SET_BEATINFO, &beat, instance);
+        frame.beat = BeatInfo{120.0f, static_cast<float>(i % 16) / 16.0f};
         const auto start = std::chrono::steady_clock::now();
         alloccount::Begin();
-        v.Frame(instance, input, 64, 36, target);
+        v.Drive(instance, frame);
         alloccount::End();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -14,7 +14,7 @@ bool ValidationContext::Open(std::string* error) {
         if (error) *error = "the OpenGL context lacks functions the validator needs";
         return false;
     }
-    defaults = TakeGLStateSnapshot(gl);
+    defaults = GLState::Capture(gl);
     return true;
 }
 
@@ -68,12 +68,27 @@ void ValidationContext::DeleteTexture(unsigned texture) {
     if (texture) gl.DeleteTextures(1, &texture);
 }
 
+HostFrame ValidationContext::FrameInto(unsigned input, int width, int height,
+                                      const HostTarget& target, int hardwareWidth,
+                                      int hardwareHeight) {
+    HostFrame frame =
+        HostFrame::Into(input, width, height, target.framebuffer, target.width, target.height);
+    frame.hardwareWidth = hardwareWidth;
+    frame.hardwareHeight = hardwareHeight;
+    return frame;
+}
+
+FFUInt32 ValidationContext::Drive(FFInstanceID instance, const HostFrame& frame) {
+    // Holds no parameter values, so it allocates nothing: the real-time
+    // checks count the frame's allocations around this call.
+    FrameDriver driver(library, gl);
+    driver.Attach(instance);
+    return driver.Frame(frame);
+}
+
 FFUInt32 ValidationContext::Frame(FFInstanceID instance, unsigned input, int width, int height,
                                   HostTarget& target, int hardwareWidth, int hardwareHeight) {
-    gl.BindFramebuffer(hostgl::FRAMEBUFFER, target.framebuffer);
-    gl.Viewport(0, 0, target.width, target.height);
-    return library.ProcessFrame(instance, input, width, height, target.framebuffer, hardwareWidth,
-                                hardwareHeight);
+    return Drive(instance, FrameInto(input, width, height, target, hardwareWidth, hardwareHeight));
 }
 
 bool ValidationContext::CheckedFrame(FFInstanceID instance, unsigned input, int width, int height,

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "host/core/frame_driver.h"
 #include "host/core/gl_context.h"
+#include "host/core/gl_state.h"
 #include "host/core/host_gl.h"
 #include "host/core/plugin_library.h"
-#include "host/validate/gl_state.h"
 #include "host/validate/validator.h"
 
 struct FloatPicture {
@@ -43,6 +44,12 @@ public:
     void Release(HostTarget& target);
     void DeleteTexture(unsigned texture);
 
+    // The frame a host sends for input into the whole of target, with no
+    // beat, time or parameter change.
+    static HostFrame FrameInto(unsigned input, int width, int height, const HostTarget& target,
+                               int hardwareWidth = 0, int hardwareHeight = 0);
+    // One frame of instance through the host core's frame sequence.
+    FFUInt32 Drive(FFInstanceID instance, const HostFrame& frame);
     // Code 17 into target with the viewport set as a host sets it.
     FFUInt32 Frame(FFInstanceID instance, unsigned input, int width, int height, HostTarget& target,
                    int hardwareWidth = 0, int hardwareHeight = 0);
@@ -66,7 +73,7 @@ public:
     std::vector<HostParam> params;
     // The fresh context's state: what every frame must leave behind, but for
     // the viewport and framebuffer the host sets itself.
-    GLStateSnapshot defaults;
+    GLState defaults;
     std::mt19937 random;
 };
 

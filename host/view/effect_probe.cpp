@@ -15,17 +15,12 @@ const std::vector<DebugView>& DebugViews() {
 }
 
 EffectProbe::EffectProbe(const PluginLibrary& library)
-    : passTimes_(reinterpret_cast<PassTimesFn>(library.Symbol("SilkrunProfilePassTimes"))),
+    : passTimes_(library),
       targets_(reinterpret_cast<TargetFn>(library.Symbol("SilkrunDebugTarget"))) {}
 
 std::vector<PassTime> EffectProbe::PassTimes() const {
-    static const char* const kNames[] = {"sim", "strand", "flow", "comb", "light", "composite"};
-    constexpr int kCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
     std::vector<PassTime> times;
-    if (!passTimes_) return times;
-    double ms[kCount];
-    const int n = passTimes_(ms, kCount);
-    for (int i = 0; i < n; ++i) times.push_back({kNames[i], ms[i]});
+    passTimes_.Read(times);
     return times;
 }
 

@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "host/core/pass_times.h"
 #include "host/core/plugin_library.h"
 #include "host/view/picture_view.h"
-
-struct PassTime {
-    const char* name;
-    double ms;  // -1: the pass did not run
-};
 
 // A debug view: one of the effect's textures shown in false colour.
 struct DebugView {
@@ -26,7 +22,7 @@ const std::vector<DebugView>& DebugViews();
 class EffectProbe {
 public:
     explicit EffectProbe(const PluginLibrary& library);
-    bool hasPassTimes() const { return passTimes_ != nullptr; }
+    bool hasPassTimes() const { return passTimes_.available(); }
     bool hasTargets() const { return targets_ != nullptr; }
     // The pass times of the last frame (waits for the GPU: ask once a frame at most).
     std::vector<PassTime> PassTimes() const;
@@ -34,8 +30,7 @@ public:
     unsigned Target(FFInstanceID instance, const std::string& name) const;
 
 private:
-    using PassTimesFn = int (*)(double*, int);
     using TargetFn = const char* (*)(void*, int, unsigned*, int*, int*);
-    PassTimesFn passTimes_ = nullptr;
+    ::PassTimes passTimes_;
     TargetFn targets_ = nullptr;
 };

@@ -125,39 +125,54 @@ void LiveView::OpenInput(const std::string& source, bool fatal) {
     if (!source.empty()) Say("input: " + source);
 }
 
+namespace {
+
+// What each key asks for.
+bool KeyAction(int key, ViewAction& action) {
+    switch (key) {
+        case GLFW_KEY_SPACE: action.kind = ViewAction::kTogglePlay; return true;
+        case GLFW_KEY_PERIOD:
+        case GLFW_KEY_RIGHT: action.kind = ViewAction::kStep; return true;
+        case GLFW_KEY_T: action.kind = ViewAction::kTap; return true;
+        case GLFW_KEY_S: action.kind = ViewAction::kScreenshot; return true;
+        case GLFW_KEY_R: action.kind = ViewAction::kRecordToggle; return true;
+        case GLFW_KEY_O: action.kind = ViewAction::kToggleOverlay; return true;
+        case GLFW_KEY_ESCAPE: action.kind = ViewAction::kQuit; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
 void LiveView::HandleKeys() {
-    for (const std::string& path : window_.TakeDrops()) OpenInput(path, false);
+    for (const std::string& path : window_.TakeDrops())
+        PerformOrSay(ViewAction{ViewAction::kInput, path, 0.0, 0});
     const std::vector<int> keys = window_.TakeKeys();
     // Keys typed into the panel's text fields are the panel's.
     if (imgui_ && ImGui::GetIO().WantCaptureKeyboard) return;
     for (int key : keys) {
-        std::string error;
-        bool ok = true;
-        switch (key) {
-            case GLFW_KEY_SPACE: clock_.SetPlaying(!clock_.playing()); break;
-            case GLFW_KEY_PERIOD:
-            case GLFW_KEY_RIGHT: clock_.StepOnce(); break;
-            case GLFW_KEY_T: clock_.Tap(glfwGetTime()); break;
-            case GLFW_KEY_S: Screenshot(TimestampedName("view-shot", ".png"), &error, &ok); break;
-            case GLFW_KEY_R:
-                ok = ToggleRecord(TimestampedName("view-recording", ".mp4"), &error);
-                break;
-            case GLFW_KEY_O: overlay_ = !overlay_; break;
-            case GLFW_KEY_ESCAPE: quit_ = true; break;
-            default: break;
-        }
-        if (!ok) Say(error);
+        ViewAction action;
+        if (KeyAction(key, action)) PerformOrSay(action);
     }
 }
 
-void LiveView::Screenshot(const std::string& path, std::string* error, bool* ok) {
-    Image output;
-    session_->ReadOutput(output);
-    *ok = WriteScreenshot(path, output, error);
-    if (*ok) Say("wrote " + std::filesystem::absolute(path).string());
+void LiveView::PerformOrSay(const ViewAction& action) {
+    std::string error;
+    // Some failures are told as they happen (an input that will not open).
+    if (!Perform(action, &error) && error != state_.status) Say(error);
 }
 
-bool LiveView::ToggleRecord(const std::string& path, std::string* error) {
+bool LiveView::Screenshot(std::string path, std::string* error) {
+    if (path.empty()) path = TimestampedName("view-shot", ".png");
+    Image output;
+    session_->ReadOutput(output);
+    if (!WriteScreenshot(path, output, error)) return false;
+    Say("wrote " + std::filesystem::absolute(path).string());
+    return true;
+}
+
+bool LiveView::ToggleRecord(std::string path, std::string* error) {
+    if (path.empty()) path = TimestampedName("view-recording", ".mp4");
     if (recorder_.recording()) {
         const std::string written = recorder_.path();
         const bool ok = recorder_.Stop(error);
@@ -173,71 +188,41 @@ bool LiveView::ToggleRecord(const std::string& path, std::string* error) {
     return true;
 }
 
-void LiveView::Apply(const PanelRequests& r) {
-    std::string error;
-    bool ok = true;
-    if (r.screenshot) Screenshot(TimestampedName("view-shot", ".png"), &error, &ok);
-    if (!ok) Say(error);
-    if (r.toggleRecord && !ToggleRecord(TimestampedName("view-recording", ".mp4"), &error))
-        Say(error);
-    if (r.randomise) state_.values = Randomised(params_, state_.values, randomSeed_++);
-    if (r.reset) state_.values = DefaultValues(params_);
-    if (r.savePreset) {
-        if (SavePreset(state_.presetPath, params_, state_.values, &error)) {
-            Say("wrote " + std::filesystem::absolute(state_.presetPath).string());
-            state_.presets = FindPresets(presetFolders_);  // it may have gone into one of them
-        } else {
-            Say(error);
-        }
-    }
-    if (!r.loadPreset.empty()) {
-        std::vector<std::string> warnings;
-        if (LoadPreset(r.loadPreset, params_, state_.values, &warnings, &error)) {
-            Say("loaded " + r.loadPreset);
-            for (const std::string& w : warnings) Say("warning: " + w);
-        } else {
-            Say(error);
-        }
-    }
-    if (!r.openInput.empty() || r.openPerformer) OpenInput(r.openInput, false);
-}
-
-bool LiveView::RunAction(const ScriptAction& a, std::string* error) {
+bool LiveView::Perform(const ViewAction& a, std::string* error) {
     switch (a.kind) {
-        case ScriptAction::kSet: {
+        case ViewAction::kSet: {
             SettingResult resolved;
             if (!ResolveSetting(params_, a.text, resolved, error)) return false;
             for (const ParamSetting& s : resolved.settings) state_.values[s.index] = s.value;
             return true;
         }
-        case ScriptAction::kTap: clock_.Tap(glfwGetTime()); return true;
-        case ScriptAction::kBpm: clock_.SetBpm(a.number); return true;
-        case ScriptAction::kSpeed: clock_.SetSpeed(a.number); return true;
-        case ScriptAction::kPlay: clock_.SetPlaying(true); return true;
-        case ScriptAction::kPause: clock_.SetPlaying(false); return true;
-        case ScriptAction::kStep: clock_.StepOnce(); return true;
-        case ScriptAction::kScreenshot: {
-            bool ok = true;
-            Screenshot(a.text, error, &ok);
-            return ok;
-        }
-        case ScriptAction::kWindowShot:
+        case ViewAction::kTap: clock_.Tap(glfwGetTime()); return true;
+        case ViewAction::kBpm: clock_.SetBpm(a.number); return true;
+        case ViewAction::kSpeed: clock_.SetSpeed(a.number); return true;
+        case ViewAction::kPlay: clock_.SetPlaying(true); return true;
+        case ViewAction::kPause: clock_.SetPlaying(false); return true;
+        case ViewAction::kTogglePlay: clock_.SetPlaying(!clock_.playing()); return true;
+        case ViewAction::kStep: clock_.StepOnce(); return true;
+        case ViewAction::kScreenshot: return Screenshot(a.text, error);
+        case ViewAction::kWindowShot:
             if (!WriteWindowShot(gl_, window_.framebufferWidth(), window_.framebufferHeight(),
                                  a.text, error))
                 return false;
             Say("wrote " + std::filesystem::absolute(a.text).string());
             return true;
-        case ScriptAction::kPresetSave:
+        case ViewAction::kPresetSave:
             if (!SavePreset(a.text, params_, state_.values, error)) return false;
             Say("wrote " + std::filesystem::absolute(a.text).string());
+            state_.presets = FindPresets(presetFolders_);  // it may have gone into one of them
             return true;
-        case ScriptAction::kPresetLoad: {
+        case ViewAction::kPresetLoad: {
             std::vector<std::string> warnings;
             if (!LoadPreset(a.text, params_, state_.values, &warnings, error)) return false;
             Say("loaded " + a.text);
+            for (const std::string& w : warnings) Say("warning: " + w);
             return true;
         }
-        case ScriptAction::kInput: {
+        case ViewAction::kInput: {
             const int before = failures_;
             OpenInput(a.text == "performer" ? "" : a.text, false);
             if (state_.inputSource != (a.text == "performer" ? "" : a.text) ||
@@ -247,7 +232,7 @@ bool LiveView::RunAction(const ScriptAction& a, std::string* error) {
             }
             return true;
         }
-        case ScriptAction::kView: {
+        case ViewAction::kView: {
             const std::vector<DebugView>& views = DebugViews();
             for (std::size_t i = 0; i < views.size(); ++i)
                 if (a.text == views[i].label) {
@@ -261,18 +246,20 @@ bool LiveView::RunAction(const ScriptAction& a, std::string* error) {
             if (error) *error = "no debug view \"" + a.text + "\"";
             return false;
         }
-        case ScriptAction::kRecordStart:
+        case ViewAction::kRecordStart:
             if (recorder_.recording()) return true;
             return ToggleRecord(a.text, error);
-        case ScriptAction::kRecordStop:
+        case ViewAction::kRecordStop:
             if (!recorder_.recording()) return true;
             return ToggleRecord("", error);
-        case ScriptAction::kRandomise:
+        case ViewAction::kRecordToggle: return ToggleRecord("", error);
+        case ViewAction::kToggleOverlay: overlay_ = !overlay_; return true;
+        case ViewAction::kRandomise:
             state_.values = Randomised(params_, state_.values, randomSeed_++);
             return true;
-        case ScriptAction::kReset: state_.values = DefaultValues(params_); return true;
-        case ScriptAction::kWait: return true;
-        case ScriptAction::kQuit: quit_ = true; return true;
+        case ViewAction::kReset: state_.values = DefaultValues(params_); return true;
+        case ViewAction::kWait: return true;
+        case ViewAction::kQuit: quit_ = true; return true;
     }
     return true;
 }
@@ -304,16 +291,16 @@ void LiveView::DrawFrame(int fbWidth, int fbHeight) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
-    const PanelRequests requests =
-        panel_.Draw(state_, clock_, glfwGetTime(), static_cast<float>(areaWidth),
+    const std::vector<ViewAction> asked =
+        panel_.Draw(state_, clock_, static_cast<float>(areaWidth),
                     static_cast<float>(ParamPanel::kWidth), static_cast<float>(fbHeight));
     if (overlay_) DrawOverlay(figures_, 8.0f, 8.0f);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    Apply(requests);
+    for (const ViewAction& a : asked) PerformOrSay(a);
 }
 
-int LiveView::Run(std::vector<float> values, std::vector<ScriptAction> script) {
+int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
     state_.values = std::move(values);
     state_.inputSource = o_.input;
     presetFolders_ = PresetFolders();
@@ -392,8 +379,8 @@ int LiveView::Run(std::vector<float> values, std::vector<ScriptAction> script) {
         const int fbWidth = window_.framebufferWidth(), fbHeight = window_.framebufferHeight();
         DrawFrame(fbWidth, fbHeight);
 
-        for (const ScriptAction& a : runner.Due())
-            if (!RunAction(a, &error)) {
+        for (const ViewAction& a : runner.Due())
+            if (!Perform(a, &error)) {
                 Say("script line " + std::to_string(a.line) + ": " + error);
                 ++failures_;
                 quit_ = true;

@@ -37,7 +37,7 @@ public:
 
     // Opens the window and runs frames until quit, the window closes or
     // --frames; the process exit code.
-    int Run(std::vector<float> values, std::vector<ScriptAction> script);
+    int Run(std::vector<float> values, std::vector<ViewAction> script);
 
     // Below this the effect gets no picture area worth drawing.
     static constexpr int kMinimumSide = 16;
@@ -48,11 +48,14 @@ private:
     bool EnsureEffectSize(std::string* error);
     void OpenInput(const std::string& source, bool fatal);
     void HandleKeys();
-    void Apply(const PanelRequests& r);
-    bool RunAction(const ScriptAction& a, std::string* error);
+    // Every user action, from keys, the panel or the script; false with why.
+    bool Perform(const ViewAction& a, std::string* error);
+    // Keys and the panel: a failure goes to the status line.
+    void PerformOrSay(const ViewAction& a);
     void Say(const std::string& message);
-    void Screenshot(const std::string& path, std::string* error, bool* ok);
-    bool ToggleRecord(const std::string& path, std::string* error);
+    // An empty path is a name with the time in it.
+    bool Screenshot(std::string path, std::string* error);
+    bool ToggleRecord(std::string path, std::string* error);
     void DrawFrame(int fbWidth, int fbHeight);
 
     const ViewOptions& o_;

@@ -111,9 +111,12 @@ void ParamPanel::DrawRow(const PanelRow& row, PanelState& state) const {
     ImGui::PopID();
 }
 
-PanelRequests ParamPanel::Draw(PanelState& state, LiveClock& clock, double wallTime, float x,
-                               float width, float height) const {
-    PanelRequests requests;
+std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clock, float x,
+                                         float width, float height) const {
+    std::vector<ViewAction> actions;
+    auto ask = [&actions](ViewAction::Kind kind, std::string text = {}, double number = 0.0) {
+        actions.push_back(ViewAction{kind, std::move(text), number, 0});
+    };
     ImGui::SetNextWindowPos(ImVec2(x, 0.0f), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
     ImGui::Begin(title_.c_str(), nullptr,
@@ -121,19 +124,20 @@ PanelRequests ParamPanel::Draw(PanelState& state, LiveClock& clock, double wallT
                      ImGuiWindowFlags_NoSavedSettings);
 
     Section("Time and beat");
-    if (ImGui::Button(clock.playing() ? "Pause" : "Play")) clock.SetPlaying(!clock.playing());
+    if (ImGui::Button(clock.playing() ? "Pause" : "Play")) ask(ViewAction::kTogglePlay);
     ImGui::SameLine();
-    if (ImGui::Button("Step")) clock.StepOnce();
+    if (ImGui::Button("Step")) ask(ViewAction::kStep);
     ImGui::SameLine();
     float speed = static_cast<float>(clock.speed());
     ImGui::SetNextItemWidth(120.0f);
-    if (ImGui::SliderFloat("speed", &speed, 0.0f, 4.0f, "%.2fx")) clock.SetSpeed(speed);
-    if (ResetClicked()) clock.SetSpeed(1.0);
+    if (ImGui::SliderFloat("speed", &speed, 0.0f, 4.0f, "%.2fx"))
+        ask(ViewAction::kSpeed, {}, speed);
+    if (ResetClicked()) ask(ViewAction::kSpeed, {}, 1.0);
     float bpm = static_cast<float>(clock.bpm());
     ImGui::SetNextItemWidth(120.0f);
-    if (ImGui::InputFloat("BPM", &bpm, 1.0f, 10.0f, "%.1f")) clock.SetBpm(bpm);
+    if (ImGui::InputFloat("BPM", &bpm, 1.0f, 10.0f, "%.1f")) ask(ViewAction::kBpm, {}, bpm);
     ImGui::SameLine();
-    if (ImGui::Button("Tap")) clock.Tap(wallTime);
+    if (ImGui::Button("Tap")) ask(ViewAction::kTap);
     const double phase = clock.BarPhase();
     char beat[32];
     std::snprintf(beat, sizeof beat, "beat %d of 4", static_cast<int>(phase * 4.0) + 1);
@@ -144,9 +148,9 @@ PanelRequests ParamPanel::Draw(PanelState& state, LiveClock& clock, double wallT
         if (!ImGui::CollapsingHeader(group.name.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
         for (const PanelRow& row : group.rows) DrawRow(row, state);
     }
-    if (ImGui::Button("Randomise")) requests.randomise = true;
+    if (ImGui::Button("Randomise")) ask(ViewAction::kRandomise);
     ImGui::SameLine();
-    if (ImGui::Button("Reset all")) requests.reset = true;
+    if (ImGui::Button("Reset all")) ask(ViewAction::kReset);
     ImGui::SameLine();
     ImGui::TextDisabled("double-click: default");
 
@@ -154,28 +158,26 @@ PanelRequests ParamPanel::Draw(PanelState& state, LiveClock& clock, double wallT
     ImGui::SetNextItemWidth(200.0f);
     ImGui::InputText("##preset", &state.presetPath);
     ImGui::SameLine();
-    if (ImGui::Button("Save")) requests.savePreset = true;
+    if (ImGui::Button("Save")) ask(ViewAction::kPresetSave, state.presetPath);
     ImGui::SameLine();
-    if (ImGui::Button("Load")) requests.loadPreset = state.presetPath;
+    if (ImGui::Button("Load")) ask(ViewAction::kPresetLoad, state.presetPath);
     for (const std::string& preset : state.presets)
         if (ImGui::Selectable(std::filesystem::path(preset).stem().string().c_str()))
-            requests.loadPreset = preset;
+            ask(ViewAction::kPresetLoad, preset);
     if (state.presets.empty()) ImGui::TextDisabled("no presets/ folder with looks found");
 
     Section("Capture");
-    if (ImGui::Button("Screenshot (S)")) requests.screenshot = true;
+    if (ImGui::Button("Screenshot (S)")) ask(ViewAction::kScreenshot);
     ImGui::SameLine();
     if (ImGui::Button(state.recording ? "Stop recording (R)" : "Record (R)"))
-        requests.toggleRecord = true;
+        ask(ViewAction::kRecordToggle);
 
     Section("Input");
     ImGui::SetNextItemWidth(200.0f);
     ImGui::InputTextWithHint("##input", "performer", &state.inputSource);
     ImGui::SameLine();
-    if (ImGui::Button("Open")) {
-        requests.openInput = state.inputSource;
-        requests.openPerformer = state.inputSource.empty();
-    }
+    if (ImGui::Button("Open"))
+        ask(ViewAction::kInput, state.inputSource.empty() ? "performer" : state.inputSource);
     ImGui::TextDisabled("a file dropped on the window opens too");
 
     Section("Inside the effect");
@@ -194,5 +196,5 @@ PanelRequests ParamPanel::Draw(PanelState& state, LiveClock& clock, double wallT
         ImGui::TextWrapped("%s", state.status.c_str());
     }
     ImGui::End();
-    return requests;
+    return actions;
 }

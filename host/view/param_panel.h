@@ -1,7 +1,8 @@
 #pragma once
 // The panel: every parameter the plug-in declares, in its groups, live; then
 // time and beat, looks, capture, input and the debug view. It edits the
-// state it is given and hands back what the view must do.
+// values and text fields it is given and hands back the actions a user asked
+// for, which the view performs as it does those of keys and scripts.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "host/core/plugin_library.h"
 #include "host/view/live_clock.h"
 #include "host/view/panel_layout.h"
+#include "host/view/view_action.h"
 
 struct PanelState {
     std::vector<float> values;            // by parameter index
@@ -22,16 +24,6 @@ struct PanelState {
     bool recording = false;
 };
 
-struct PanelRequests {
-    bool screenshot = false;
-    bool toggleRecord = false;
-    bool randomise = false;
-    bool reset = false;
-    bool savePreset = false;
-    std::string loadPreset;  // a path to load, or empty
-    std::string openInput;   // an input to open, or empty ("" with openPerformer)
-    bool openPerformer = false;
-};
 
 class ParamPanel {
 public:
@@ -39,8 +31,8 @@ public:
     // plug-in's ID in the descriptions file, is its tooltip.
     ParamPanel(const std::vector<HostParam>& params, const HostPluginInfo& info);
     // Draws the panel at x, covering width × height of the window.
-    PanelRequests Draw(PanelState& state, LiveClock& clock, double wallTime, float x, float width,
-                       float height) const;
+    std::vector<ViewAction> Draw(PanelState& state, const LiveClock& clock, float x, float width,
+                                 float height) const;
     static constexpr int kWidth = 400;
 
 private:

@@ -9,6 +9,7 @@
 #include "host/core/fixed_step.h"
 #include "host/core/param_settings.h"
 #include "host/core/plugin_library.h"
+#include "host/view/glfw_library.h"
 #include "host/view/live_view.h"
 #include "host/view/panel_layout.h"
 #include "host/view/preset_store.h"
@@ -29,7 +30,7 @@ int RunView(const ViewOptions& o) {
         if (o.fps < 0.0) return CommandFailed("--fps must be positive");
 
         std::string error;
-        std::vector<ScriptAction> script;
+        std::vector<ViewAction> script;
         if (!o.script.empty()) {
             std::ifstream file(o.script);
             if (!file) return CommandFailed("cannot read script " + o.script);
@@ -54,6 +55,7 @@ int RunView(const ViewOptions& o) {
                 std::cerr << "fxhost: warning: " << w << "\n";
             for (const ParamSetting& s : resolved.settings) values[s.index] = s.value;
         }
+        if (!LoadGlfw(&error)) return CommandFailed(error);
         const std::string noDisplay = MissingDisplayReason();
         if (!noDisplay.empty()) return CommandFailed(noDisplay);
 

@@ -20,30 +20,30 @@ bool Number(const std::string& text, double& value) {
 
 struct Word {
     const char* word;
-    ScriptAction::Kind kind;
+    ViewAction::Kind kind;
     enum Argument { kNone, kText, kNumber, kCount } argument;
 };
 
 const Word kWords[] = {
-    {"set", ScriptAction::kSet, Word::kText},
-    {"tap", ScriptAction::kTap, Word::kNone},
-    {"bpm", ScriptAction::kBpm, Word::kNumber},
-    {"speed", ScriptAction::kSpeed, Word::kNumber},
-    {"play", ScriptAction::kPlay, Word::kNone},
-    {"pause", ScriptAction::kPause, Word::kNone},
-    {"step", ScriptAction::kStep, Word::kNone},
-    {"screenshot", ScriptAction::kScreenshot, Word::kText},
-    {"window-shot", ScriptAction::kWindowShot, Word::kText},
-    {"input", ScriptAction::kInput, Word::kText},
-    {"view", ScriptAction::kView, Word::kText},
-    {"randomise", ScriptAction::kRandomise, Word::kNone},
-    {"reset", ScriptAction::kReset, Word::kNone},
-    {"wait", ScriptAction::kWait, Word::kCount},
-    {"quit", ScriptAction::kQuit, Word::kNone},
+    {"set", ViewAction::kSet, Word::kText},
+    {"tap", ViewAction::kTap, Word::kNone},
+    {"bpm", ViewAction::kBpm, Word::kNumber},
+    {"speed", ViewAction::kSpeed, Word::kNumber},
+    {"play", ViewAction::kPlay, Word::kNone},
+    {"pause", ViewAction::kPause, Word::kNone},
+    {"step", ViewAction::kStep, Word::kNone},
+    {"screenshot", ViewAction::kScreenshot, Word::kText},
+    {"window-shot", ViewAction::kWindowShot, Word::kText},
+    {"input", ViewAction::kInput, Word::kText},
+    {"view", ViewAction::kView, Word::kText},
+    {"randomise", ViewAction::kRandomise, Word::kNone},
+    {"reset", ViewAction::kReset, Word::kNone},
+    {"wait", ViewAction::kWait, Word::kCount},
+    {"quit", ViewAction::kQuit, Word::kNone},
 };
 
 // "preset save|load PATH" and "record start PATH|stop": a verb, then the rest.
-bool ParseTwoWord(const std::string& head, const std::string& rest, ScriptAction& action,
+bool ParseTwoWord(const std::string& head, const std::string& rest, ViewAction& action,
                   std::string& why) {
     std::istringstream words(rest);
     std::string verb;
@@ -52,19 +52,19 @@ bool ParseTwoWord(const std::string& head, const std::string& rest, ScriptAction
     std::getline(words, argument);
     argument = Trim(argument);
     if (head == "preset" && (verb == "save" || verb == "load")) {
-        action.kind = verb == "save" ? ScriptAction::kPresetSave : ScriptAction::kPresetLoad;
+        action.kind = verb == "save" ? ViewAction::kPresetSave : ViewAction::kPresetLoad;
         action.text = argument;
         if (argument.empty()) why = "preset " + verb + " needs a path";
         return argument.size() > 0;
     }
     if (head == "record" && verb == "start") {
-        action.kind = ScriptAction::kRecordStart;
+        action.kind = ViewAction::kRecordStart;
         action.text = argument;
         if (argument.empty()) why = "record start needs a path";
         return argument.size() > 0;
     }
     if (head == "record" && verb == "stop" && argument.empty()) {
-        action.kind = ScriptAction::kRecordStop;
+        action.kind = ViewAction::kRecordStop;
         return true;
     }
     why = head == "preset" ? "preset takes save PATH or load PATH"
@@ -74,7 +74,7 @@ bool ParseTwoWord(const std::string& head, const std::string& rest, ScriptAction
 
 }  // namespace
 
-bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string* error) {
+bool ParseScript(const std::string& text, std::vector<ViewAction>& actions, std::string* error) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -85,7 +85,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, st
         const auto space = line.find_first_of(" \t");
         const std::string head = line.substr(0, space);
         const std::string rest = space == std::string::npos ? "" : Trim(line.substr(space));
-        ScriptAction action;
+        ViewAction action;
         action.line = number;
         std::string why;
         bool ok = false;
@@ -131,18 +131,18 @@ bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, st
     return true;
 }
 
-std::vector<ScriptAction> ScriptRunner::Due() {
-    std::vector<ScriptAction> due;
+std::vector<ViewAction> ScriptRunner::Due() {
+    std::vector<ViewAction> due;
     if (waiting_ > 0 && --waiting_ > 0) return due;
     while (next_ < actions_.size()) {
-        const ScriptAction& a = actions_[next_++];
-        if (a.kind == ScriptAction::kWait) {
+        const ViewAction& a = actions_[next_++];
+        if (a.kind == ViewAction::kWait) {
             waiting_ = static_cast<long>(a.number);
             if (waiting_ > 0) break;
             continue;
         }
         due.push_back(a);
-        if (a.kind == ScriptAction::kQuit) {
+        if (a.kind == ViewAction::kQuit) {
             next_ = actions_.size();  // nothing runs after quit
             break;
         }

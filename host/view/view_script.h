@@ -19,48 +19,22 @@
 #include <string>
 #include <vector>
 
-struct ScriptAction {
-    enum Kind {
-        kSet,
-        kTap,
-        kBpm,
-        kSpeed,
-        kPlay,
-        kPause,
-        kStep,
-        kScreenshot,
-        kWindowShot,
-        kPresetSave,
-        kPresetLoad,
-        kInput,
-        kView,
-        kRecordStart,
-        kRecordStop,
-        kRandomise,
-        kReset,
-        kWait,
-        kQuit
-    };
-    Kind kind = kQuit;
-    std::string text;     // the argument: NAME=VALUE, a path, a name
-    double number = 0.0;  // bpm, speed, frames to wait
-    int line = 0;
-};
+#include "host/view/view_action.h"
 
 // Parses a whole script; false with "line N: ..." for the first bad line.
-bool ParseScript(const std::string& text, std::vector<ScriptAction>& actions, std::string* error);
+bool ParseScript(const std::string& text, std::vector<ViewAction>& actions, std::string* error);
 
 // Hands out the actions due after each frame.
 class ScriptRunner {
 public:
-    explicit ScriptRunner(std::vector<ScriptAction> actions) : actions_(std::move(actions)) {}
+    explicit ScriptRunner(std::vector<ViewAction> actions) : actions_(std::move(actions)) {}
     // Called once per drawn frame: the actions up to the next wait (the wait
     // itself is consumed here, not returned).
-    std::vector<ScriptAction> Due();
+    std::vector<ViewAction> Due();
     bool finished() const { return next_ >= actions_.size() && waiting_ == 0; }
 
 private:
-    std::vector<ScriptAction> actions_;
+    std::vector<ViewAction> actions_;
     std::size_t next_ = 0;
     long waiting_ = 0;
 };

@@ -151,7 +151,7 @@ TEST_F(EffectPicture, DefaultsPaintStrandsAndCausticsRepeatably) {
 // a stage off, draw exactly what the full programs draw.
 
 struct LeftOut {
-    int program;
+    Pass program;
     const char* uniform;  // read only by the left-out stage
 };
 
@@ -228,8 +228,8 @@ TEST_P(LeanPrograms, DrawWhatTheFullProgramsDraw) {
     }
 }
 
-constexpr int kLight = Silkrun::kLightProgram;
-constexpr int kComp = Silkrun::kCompositeProgram;
+constexpr Pass kLight = Pass::kLight;
+constexpr Pass kComp = Pass::kComposite;
 
 INSTANTIATE_TEST_SUITE_P(
     StagesOff, LeanPrograms,

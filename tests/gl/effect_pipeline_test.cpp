@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "effect/silkrun.h"
+#include "effect/passes/flow_pass.h"
 #include "support/ffgl_host.h"
+#include "support/fixed_frame_step.h"
 #include "support/gl_test_environment.h"
 #include "support/gpu_image.h"
 
@@ -119,7 +121,7 @@ protected:
         return &AsSilkrun(instance_);
     }
 
-    GLuint Program(int which) const { return AsSilkrun(instance_).program(which).id(); }
+    GLuint Program(Pass which) const { return AsSilkrun(instance_).program(which).id(); }
 
     std::vector<float> pixels_;
     GLuint input_ = 0;
@@ -157,11 +159,11 @@ TEST_P(FrameTargetSizes, AreBuiltAtTheirSizesAndFormats) {
         GLenum format;
     };
     const Expect expects[] = {
-        {"sim", effect.simTarget(), 32, 1024, GL_RGBA32F},
-        {"strand", effect.strandTarget(), c.strandW, c.strandH, GL_RGBA8},
-        {"flow", effect.flowTarget(), 256, c.flowH, GL_RGBA16F},
-        {"comb", effect.combTarget(), c.combW, c.combH, GL_RGBA8},
-        {"light", effect.lightTarget(), c.lightW, c.lightH, GL_RGBA16F},
+        {"sim", effect.target(Pass::kSim), 32, 1024, GL_RGBA32F},
+        {"strand", effect.target(Pass::kStrand), c.strandW, c.strandH, GL_RGBA8},
+        {"flow", effect.target(Pass::kFlow), 256, c.flowH, GL_RGBA16F},
+        {"comb", effect.target(Pass::kComb), c.combW, c.combH, GL_RGBA8},
+        {"light", effect.target(Pass::kLight), c.lightW, c.lightH, GL_RGBA16F},
     };
     for (const Expect& e : expects) {
         ASSERT_NE(e.target.fbo, 0u) << e.name;
@@ -187,11 +189,11 @@ TEST_F(EffectPipeline, QualityChangeRebuildsTheCombTextureOnTheNextFrame) {
     Silkrun* run = Run(64, 36, {{"Quality", 3.0f}}, 1);
     ASSERT_NE(run, nullptr);
     const Silkrun& effect = *run;
-    ASSERT_EQ(Describe(effect.combTarget().color.id).width, 64);
+    ASSERT_EQ(Describe(effect.target(Pass::kComb).color.id).width, 64);
     ASSERT_EQ(ffhost::SetParam(instance_, static_cast<FFUInt32>(effect.params().quality), 1.0f),
               FF_SUCCESS);
     ASSERT_EQ(ffhost::Frame(instance_, input_, kInW, kInH, output_.fbo), FF_SUCCESS);
-    const TexInfo comb = Describe(effect.combTarget().color.id);
+    const TexInfo comb = Describe(effect.target(Pass::kComb).color.id);
     EXPECT_EQ(comb.width, 32);
     EXPECT_EQ(comb.height, 18);
 }
@@ -217,31 +219,35 @@ TEST_P(PassSkipping, LeavesOnlyTheTargetsOfThePassesThatRan) {
     ASSERT_NE(run, nullptr);
     const Silkrun& effect = *run;
 
-    // Always run: sim and light; the strand texture is ensured every frame.
-    EXPECT_NE(effect.simTarget().fbo, 0u);
-    EXPECT_NE(effect.lightTarget().fbo, 0u);
-    ASSERT_NE(effect.strandTarget().fbo, 0u);
+    // Always drawn: sim and light.
+    EXPECT_TRUE(effect.drew(Pass::kSim));
+    EXPECT_TRUE(effect.drew(Pass::kLight));
+    EXPECT_EQ(effect.drew(Pass::kStrand), c.strandsDrawn);
+    EXPECT_EQ(effect.drew(Pass::kFlow), c.combed);
+    EXPECT_EQ(effect.drew(Pass::kComb), c.combed);
 
     // A composite built without the strand stage cannot draw strands; one
     // with it is told whether this frame has them.
-    const GLuint comp = Program(Silkrun::kCompositeProgram);
+    const GLuint comp = Program(Pass::kComposite);
     if (Active(comp, "uStrOn"))
         EXPECT_EQ(UniformInt(comp, "uStrOn"), c.strandsDrawn ? 1 : 0);
     else
         EXPECT_FALSE(c.strandsDrawn) << "the composite left out the strands";
-    // Only the strand pass builds the mip chain and switches the filter.
-    const TexInfo strand = Describe(effect.strandTarget().color.id);
-    const testgl::FloatImage strands = testgl::ReadTarget(effect.strandTarget());
+    // Only the strand pass makes the strand texture, builds its mip chain and
+    // switches its filter.
     if (c.strandsDrawn) {
+        ASSERT_TRUE(effect.target(Pass::kStrand).usable());
+        const TexInfo strand = Describe(effect.target(Pass::kStrand).color.id);
         EXPECT_EQ(strand.minFilter, static_cast<GLint>(GL_LINEAR_MIPMAP_LINEAR));
-        EXPECT_FALSE(AllZero(strands)) << "the strand pass drew nothing";
+        EXPECT_FALSE(AllZero(testgl::ReadTarget(effect.target(Pass::kStrand))))
+            << "the strand pass drew nothing";
     } else {
-        EXPECT_EQ(strand.minFilter, static_cast<GLint>(GL_LINEAR));
-        EXPECT_TRUE(AllZero(strands)) << "the strand texture was drawn into";
+        EXPECT_FALSE(effect.target(Pass::kStrand).usable())
+            << "a strand texture was made though no strands show";
     }
 
-    EXPECT_EQ(effect.flowTarget().fbo != 0, c.combed);
-    EXPECT_EQ(effect.combTarget().fbo != 0, c.combed);
+    EXPECT_EQ(effect.target(Pass::kFlow).fbo != 0, c.combed);
+    EXPECT_EQ(effect.target(Pass::kComb).fbo != 0, c.combed);
     // At "Mix" 0 the composite is built to show only the input, without the comb mix.
     if (Active(comp, "uCombMix"))
         EXPECT_NEAR(UniformFloats(comp, "uCombMix", 1)[0], c.combMix, 1e-6f);
@@ -277,14 +283,14 @@ TEST_F(EffectPipeline, MixZeroPassesTheInputThroughUnchanged) {
     EXPECT_EQ(differing, 0);
 }
 
-TEST_F(EffectPipeline, CombTextureOfAnEarlierFrameStaysMixedInWhenMixDrops) {
+TEST_F(EffectPipeline, CombTextureOfAnEarlierFrameIsNotMixedInWhenMixDrops) {
     // Once a comb texture exists, turning "Mix" down to its threshold skips the
-    // comb pass but the composite still carries the comb amount. (At exactly 0
-    // the composite shows the input alone and has no comb mix to carry.)
+    // comb pass: the composite must not mix in strips combed from an earlier
+    // picture. (At exactly 0 the composite shows the input alone.)
     Silkrun* run = Run(64, 36, {}, 1);
     ASSERT_NE(run, nullptr);
     const Silkrun& effect = *run;
-    ASSERT_NE(effect.combTarget().fbo, 0u);
+    ASSERT_TRUE(effect.drew(Pass::kComb));
     ASSERT_EQ(ffhost::SetParam(instance_, static_cast<FFUInt32>(effect.params().mix), 0.0005f),
               FF_SUCCESS);
     // No strands now: the composite draws with its build without them once the
@@ -292,11 +298,78 @@ TEST_F(EffectPipeline, CombTextureOfAnEarlierFrameStaysMixedInWhenMixDrops) {
     bool lean = false;
     for (int frame = 0; frame < 10 && !lean; ++frame) {
         ASSERT_EQ(ffhost::Frame(instance_, input_, kInW, kInH, output_.fbo), FF_SUCCESS);
-        EXPECT_NEAR(UniformFloats(Program(Silkrun::kCompositeProgram), "uCombMix", 1)[0], 0.12f,
-                    1e-6f);
-        lean = !Active(Program(Silkrun::kCompositeProgram), "uStrOn");
+        EXPECT_TRUE(effect.target(Pass::kComb).usable()) << "the comb texture is kept";
+        EXPECT_FALSE(effect.drew(Pass::kComb));
+        EXPECT_EQ(UniformFloats(Program(Pass::kComposite), "uCombMix", 1)[0], 0.0f);
+        lean = !Active(Program(Pass::kComposite), "uStrOn");
     }
     EXPECT_TRUE(lean);
+}
+
+// Makes the flow texture impossible to build, as a driver out of memory or
+// without half-float targets would: its framebuffer reports itself incomplete.
+class FlowTargetFails {
+public:
+    FlowTargetFails() {
+        attach_ = fx::gl::glFramebufferTexture2D;
+        check_ = fx::gl::glCheckFramebufferStatus;
+        fx::gl::glFramebufferTexture2D = &Attach;
+        fx::gl::glCheckFramebufferStatus = &Check;
+    }
+    ~FlowTargetFails() {
+        fx::gl::glFramebufferTexture2D = attach_;
+        fx::gl::glCheckFramebufferStatus = check_;
+    }
+    FlowTargetFails(const FlowTargetFails&) = delete;
+    FlowTargetFails& operator=(const FlowTargetFails&) = delete;
+
+private:
+    static void FX_GLAPI Attach(GLenum target, GLenum attachment, GLenum textarget,
+                                GLuint texture, GLint level) {
+        attached_ = texture;
+        attach_(target, attachment, textarget, texture, level);
+    }
+    static GLenum FX_GLAPI Check(GLenum target) {
+        // Only the flow texture is kFlowWidth wide at this output size.
+        if (Describe(attached_).width == kFlowWidth) return 0x8CDD;  // GL_FRAMEBUFFER_UNSUPPORTED
+        return check_(target);
+    }
+
+    static inline fx::gl::glFramebufferTexture2D_fn attach_ = nullptr;
+    static inline fx::gl::glCheckFramebufferStatus_fn check_ = nullptr;
+    static inline GLuint attached_ = 0;
+};
+
+TEST_F(EffectPipeline, WithoutAFlowTextureNoCombStripsReachTheOutput) {
+    // The comb cannot run without this frame's flow. Whatever the comb
+    // texture holds then (cleared, or strips from a picture that has moved
+    // on) must not be mixed in: the output is the one "Comb Picture" 0 gives.
+    testgl::FixedFrameStep step("0.04");
+    FlowTargetFails fails;
+    auto render = [&](float combPicture, bool* combed) {
+        FFInstanceID instance = ffhost::Instantiate(kInW, kInH);
+        EXPECT_NE(instance, nullptr);
+        fx::RenderTarget output;
+        EXPECT_TRUE(output.Create(kInW, kInH, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
+        const auto comb = static_cast<FFUInt32>(ffhost::ParamIndex("Comb Picture"));
+        EXPECT_EQ(ffhost::SetParam(instance, comb, combPicture), FF_SUCCESS);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(ffhost::Frame(instance, input_, kInW, kInH, output.fbo), FF_SUCCESS);
+        *combed = AsSilkrun(instance).drew(Pass::kComb);
+        testgl::FloatImage picture = testgl::ReadTarget(output);
+        output.Release();
+        ffhost::Deinstantiate(instance);
+        return picture;
+    };
+    bool combed = true, uncombedCombed = true;
+    const testgl::FloatImage wanted = render(0.15f, &combed);
+    const testgl::FloatImage plain = render(0.0f, &uncombedCombed);
+    EXPECT_FALSE(combed);
+    ASSERT_EQ(wanted.rgba.size(), plain.rgba.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < wanted.rgba.size(); ++i)
+        if (wanted.rgba[i] != plain.rgba[i]) ++differing;
+    EXPECT_EQ(differing, 0) << "values that a comb texture changed";
 }
 
 // ---------------------------------------------------------------------------
@@ -305,11 +378,11 @@ TEST_F(EffectPipeline, CombTextureOfAnEarlierFrameStaysMixedInWhenMixDrops) {
 TEST_F(EffectPipeline, DefaultsAtFullHDSendTheirValues) {
     // One frame: llvmpipe is slow at this size.
     ASSERT_NE(Run(1920, 1080, {}, 1), nullptr);
-    const GLuint sim = Program(Silkrun::kSimProgram);
-    const GLuint strand = Program(Silkrun::kStrandProgram);
-    const GLuint comb = Program(Silkrun::kCombProgram);
-    const GLuint flow = Program(Silkrun::kFlowProgram);
-    const GLuint comp = Program(Silkrun::kCompositeProgram);
+    const GLuint sim = Program(Pass::kSim);
+    const GLuint strand = Program(Pass::kStrand);
+    const GLuint comb = Program(Pass::kComb);
+    const GLuint flow = Program(Pass::kFlow);
+    const GLuint comp = Program(Pass::kComposite);
 
     EXPECT_NEAR(UniformFloats(sim, "uSeg", 1)[0], 0.0145161f, 1e-6f);
     EXPECT_NEAR(UniformFloats(sim, "uClumpSize", 1)[0], 13.2f, 1e-5f);
@@ -354,7 +427,7 @@ TEST_F(EffectPipeline, DefaultsAtFullHDSendTheirValues) {
 }
 
 struct Expected {
-    int program;
+    Pass program;
     const char* uniform;
     std::vector<float> values;
     bool isInt = false;
@@ -384,14 +457,14 @@ TEST_P(UniformMapping, SendsTheValueOfTheSetting) {
             UniformFloats(program, e.uniform, static_cast<int>(e.values.size()));
         for (std::size_t i = 0; i < e.values.size(); ++i)
             EXPECT_NEAR(got[i], e.values[i], 1e-5f)
-                << e.uniform << "[" << i << "] of program " << e.program;
+                << e.uniform << "[" << i << "] of program " << RowOf(e.program).name;
     }
 }
 
-constexpr int kSim = Silkrun::kSimProgram;
-constexpr int kStrand = Silkrun::kStrandProgram;
-constexpr int kFlow = Silkrun::kFlowProgram;
-constexpr int kComb = Silkrun::kCombProgram;
+constexpr Pass kSim = Pass::kSim;
+constexpr Pass kStrand = Pass::kStrand;
+constexpr Pass kFlow = Pass::kFlow;
+constexpr Pass kComb = Pass::kComb;
 
 // The strand height at a 64 x 36 output is 36.
 constexpr float kStrandHeightScale = 36.0f / 1080.0f;

@@ -136,16 +136,6 @@ GLint TextureLevelParameter(GLuint texture, GLenum name) {
     return value;
 }
 
-const fx::RenderTarget& Target(const Silkrun& effect, int i) {
-    switch (i) {
-        case 0: return effect.simTarget();
-        case 1: return effect.strandTarget();
-        case 2: return effect.flowTarget();
-        case 3: return effect.combTarget();
-        default: return effect.lightTarget();
-    }
-}
-
 // A small picture with an opaque block, and an output to render it into.
 class EffectResources : public testgl::GLTest {
 protected:
@@ -179,12 +169,12 @@ TEST_F(EffectResources, InstanceBuildsSixLinkedProgramsAndTheNoiseTexture) {
     const Silkrun& effect = *AsSilkrun(instance);
     auto& g = testgl::gl();
 
-    for (int i = Silkrun::kSimProgram; i <= Silkrun::kLightProgram; ++i) {
-        const GLuint id = effect.program(i).id();
-        ASSERT_NE(id, 0u) << "program " << i;
+    for (const PassRow& row : kPassTable) {
+        const GLuint id = effect.program(row.pass).id();
+        ASSERT_NE(id, 0u) << "program " << row.name;
         GLint linked = 0;
         g.GetProgramiv(id, GL_LINK_STATUS, &linked);
-        EXPECT_EQ(linked, 1) << "program " << i;
+        EXPECT_EQ(linked, 1) << "program " << row.name;
     }
 
     const GLuint noise = effect.noiseTexture().id;
@@ -202,7 +192,8 @@ TEST_F(EffectResources, InstanceBuildsSixLinkedProgramsAndTheNoiseTexture) {
     EXPECT_TRUE(ReadNoise(noise) == MakeNoiseBytes());
 
     // Targets are made by the frames, not at creation.
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(Target(effect, i).fbo, 0u) << "target " << i;
+    for (const PassRow& row : kPassTable)
+        EXPECT_FALSE(effect.target(row.pass).usable()) << "target of " << row.name;
     EXPECT_EQ(g.GetError(), hostgl::NO_ERROR);
     EXPECT_EQ(ffhost::Deinstantiate(instance), FF_SUCCESS);
 }
@@ -216,12 +207,13 @@ TEST_F(EffectResources, DeinstantiateDeletesEveryObjectTheInstanceMade) {
     ASSERT_EQ(Frame(instance), FF_SUCCESS);
 
     std::vector<GLuint> programs, textures, framebuffers;
-    for (int i = Silkrun::kSimProgram; i <= Silkrun::kLightProgram; ++i)
-        programs.push_back(effect.program(i).id());
+    for (const PassRow& row : kPassTable)
+        programs.push_back(effect.program(row.pass).id());
     textures.push_back(effect.noiseTexture().id);
-    for (int i = 0; i < 5; ++i) {
-        framebuffers.push_back(Target(effect, i).fbo);
-        textures.push_back(Target(effect, i).color.id);
+    for (const PassRow& row : kPassTable) {
+        if (!row.target) continue;  // the composite draws into the host's framebuffer
+        framebuffers.push_back(effect.target(row.pass).fbo);
+        textures.push_back(effect.target(row.pass).color.id);
     }
     const GLuint vertexArray = effect.drawContext().vao;
 
@@ -289,8 +281,8 @@ TEST_F(EffectResources, ReleaseIsSafeOnAPartlyBuiltEffectAndWhenRepeated) {
         for (GLuint p : spy.programs) EXPECT_FALSE(testgl::gl().IsProgram(p)) << "program " << p;
     }
     EXPECT_EQ(LiveProgramSets(), setsBefore);
-    for (int i = Silkrun::kSimProgram; i <= Silkrun::kLightProgram; ++i)
-        EXPECT_EQ(effect.program(i).id(), 0u) << "program " << i;
+    for (const PassRow& row : kPassTable)
+        EXPECT_EQ(effect.program(row.pass).id(), 0u) << "program " << row.name;
     EXPECT_EQ(effect.noiseTexture().id, 0u);
 
     effect.ReleaseGLResources();
@@ -304,8 +296,8 @@ TEST_F(EffectResources, ReleaseIsSafeOnAPartlyBuiltEffectAndWhenRepeated) {
     effect.ReleaseGLResources();
     EXPECT_FALSE(testgl::gl().IsTexture(noise));
     EXPECT_EQ(effect.noiseTexture().id, 0u);
-    for (int i = Silkrun::kSimProgram; i <= Silkrun::kLightProgram; ++i)
-        EXPECT_EQ(effect.program(i).id(), 0u) << "program " << i;
+    for (const PassRow& row : kPassTable)
+        EXPECT_EQ(effect.program(row.pass).id(), 0u) << "program " << row.name;
     EXPECT_EQ(testgl::gl().GetError(), hostgl::NO_ERROR);
 }
 
@@ -320,7 +312,8 @@ TEST_F(EffectResources, GLReinitialisationRebuildsEverythingAndKeepsTheClocks) {
     ASSERT_GT(before.morph, 0.0f);
 
     ASSERT_EQ(effect.DeInitGL(), FF_SUCCESS);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(Target(effect, i).fbo, 0u) << "target " << i;
+    for (const PassRow& row : kPassTable)
+        EXPECT_FALSE(effect.target(row.pass).usable()) << "target of " << row.name;
     EXPECT_EQ(effect.noiseTexture().id, 0u);
 
     const FFGLViewportStruct viewport{0, 0, kW, kH};
@@ -332,8 +325,8 @@ TEST_F(EffectResources, GLReinitialisationRebuildsEverythingAndKeepsTheClocks) {
     EXPECT_EQ(after.caustic, before.caustic);
     EXPECT_EQ(after.morph, before.morph);
     EXPECT_EQ(after.kickEnvelope, before.kickEnvelope);
-    for (int i = Silkrun::kSimProgram; i <= Silkrun::kLightProgram; ++i)
-        EXPECT_NE(effect.program(i).id(), 0u) << "program " << i;
+    for (const PassRow& row : kPassTable)
+        EXPECT_NE(effect.program(row.pass).id(), 0u) << "program " << row.name;
     EXPECT_TRUE(ReadNoise(effect.noiseTexture().id) == MakeNoiseBytes());
 
     // The animation continues from where it was.

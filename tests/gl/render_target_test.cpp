@@ -372,11 +372,11 @@ TEST_F(GLObjectTest, CreateClearsThroughTheNewFramebufferToTransparentBlack) {
     g_realClear = fx::gl::glClearBufferfv;
     fx::gl::glClearBufferfv = RecordingClear;
     const bool created = target_.Create(5, 3, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    const bool remade = target_.Ensure(6, 3, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    const fx::TargetState remade = target_.Ensure(6, 3, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
     fx::gl::glClearBufferfv = g_realClear;
 
     EXPECT_TRUE(created);
-    EXPECT_TRUE(remade);
+    EXPECT_EQ(remade, fx::TargetState::kRemade);
     ASSERT_EQ(g_clears.size(), 2u);
     for (const ClearRecord& clear : g_clears) {
         EXPECT_EQ(clear.buffer, static_cast<GLenum>(GL_COLOR));
@@ -407,7 +407,9 @@ TEST_P(TargetEnsure, RemakesOnlyOnSizeOrFormatChange) {
     const GLuint fbo = target_.fbo;
     const GLuint color = target_.color.id;
 
-    EXPECT_EQ(target_.Ensure(c.width, c.height, c.format, c.filter, c.wrap), c.remade);
+    EXPECT_EQ(target_.Ensure(c.width, c.height, c.format, c.filter, c.wrap),
+              c.remade ? fx::TargetState::kRemade : fx::TargetState::kKept);
+    EXPECT_TRUE(target_.usable());
 
     ASSERT_NE(target_.fbo, 0u);
     if (c.remade) {
@@ -445,16 +447,21 @@ TEST_F(GLObjectTest, EnsureWithZeroWidthEmptiesTheTargetUntilASizeComesBack) {
     ASSERT_TRUE(target_.Create(4, 4, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE));
     const GLuint oldFbo = target_.fbo;
 
-    EXPECT_TRUE(target_.Ensure(0, 4, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE));
+    EXPECT_EQ(target_.Ensure(0, 4, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE),
+              fx::TargetState::kUnusable);
+    EXPECT_FALSE(target_.usable());
     EXPECT_EQ(target_.fbo, 0u);
     EXPECT_EQ(target_.color.id, 0u);
     EXPECT_FALSE(gl().IsFramebuffer(oldFbo));
-    EXPECT_TRUE(target_.Ensure(0, 4, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE))
+    EXPECT_EQ(target_.Ensure(0, 4, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE),
+              fx::TargetState::kUnusable)
         << "an empty target is tried again on every call";
 
-    EXPECT_TRUE(target_.Ensure(4, 4, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE));
-    EXPECT_NE(target_.fbo, 0u);
-    EXPECT_FALSE(target_.Ensure(4, 4, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE));
+    EXPECT_EQ(target_.Ensure(4, 4, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE),
+              fx::TargetState::kRemade);
+    EXPECT_TRUE(target_.usable());
+    EXPECT_EQ(target_.Ensure(4, 4, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE),
+              fx::TargetState::kKept);
 }
 
 TEST_F(GLObjectTest, IncompleteTargetIsReleasedAndRetriedEveryFrame) {
@@ -471,8 +478,11 @@ TEST_F(GLObjectTest, IncompleteTargetIsReleasedAndRetriedEveryFrame) {
     EXPECT_EQ(target_.fbo, 0u);
     EXPECT_EQ(target_.color.id, 0u);
     EXPECT_EQ(Integer(hostgl::FRAMEBUFFER_BINDING), static_cast<GLint>(host.fbo));
-    EXPECT_TRUE(target_.Ensure(4, 4, kRGB9E5, GL_LINEAR, GL_CLAMP_TO_EDGE));
-    EXPECT_TRUE(target_.Ensure(4, 4, kRGB9E5, GL_LINEAR, GL_CLAMP_TO_EDGE));
+    // Failing is not "remade": a pass must not draw into it.
+    EXPECT_EQ(target_.Ensure(4, 4, kRGB9E5, GL_LINEAR, GL_CLAMP_TO_EDGE),
+              fx::TargetState::kUnusable);
+    EXPECT_EQ(target_.Ensure(4, 4, kRGB9E5, GL_LINEAR, GL_CLAMP_TO_EDGE),
+              fx::TargetState::kUnusable);
     EXPECT_EQ(LiveTextures(), textures);
     EXPECT_EQ(LiveFramebuffers(), framebuffers);
     host.Release();

@@ -31,8 +31,8 @@ Silkrun& AsSilkrun(FFInstanceID instance) {
 
 std::vector<GLuint> ProgramIds(FFInstanceID instance) {
     std::vector<GLuint> ids;
-    for (int i = Silkrun::kSimProgram; i <= Silkrun::kLightProgram; ++i)
-        ids.push_back(AsSilkrun(instance).program(i).id());
+    for (const PassRow& row : kPassTable)
+        ids.push_back(AsSilkrun(instance).program(row.pass).id());
     return ids;
 }
 
@@ -174,7 +174,7 @@ TEST_F(SharedPrograms, UnrelatedContextsKeepTheirOwnProgramsThroughManyCycles) {
         GLuint light = 0;
         if (cycle % 100 == 0) {
             ASSERT_EQ((onOther ? otherScene : scene_).Frame(visitor), FF_SUCCESS);
-            light = AsSilkrun(visitor).lightTarget().fbo;
+            light = AsSilkrun(visitor).target(Pass::kLight).fbo;
         }
         ASSERT_EQ(ffhost::Deinstantiate(visitor), FF_SUCCESS);
         // What the visitor made on its own is gone with it.
@@ -319,7 +319,7 @@ TEST_P(FramesNeverWait, ForABuildThroughEveryControlChange) {
     FFInstanceID instance = Instantiate();
     ASSERT_NE(instance, nullptr);
     AsSilkrun(instance).UseParallelBuilds(parallel);
-    const GLuint fullLight = AsSilkrun(instance).program(Silkrun::kLightProgram).id();
+    const GLuint fullLight = AsSilkrun(instance).program(Pass::kLight).id();
     bool leanUsed = false;
     {
         BuildCallSpy spy;
@@ -330,7 +330,7 @@ TEST_P(FramesNeverWait, ForABuildThroughEveryControlChange) {
                           FF_SUCCESS);
             for (int frame = 0; frame < 4; ++frame) {
                 ASSERT_EQ(scene_.Frame(instance), FF_SUCCESS);
-                leanUsed |= AsSilkrun(instance).program(Silkrun::kLightProgram).id() != fullLight;
+                leanUsed |= AsSilkrun(instance).program(Pass::kLight).id() != fullLight;
             }
         }
         EXPECT_TRUE(spy.waits.empty()) << spy.waits.front();

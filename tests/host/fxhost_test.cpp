@@ -24,6 +24,7 @@
 #include "host/core/image.h"
 #include "host/media/png_io.h"
 #include "silkrun_version.h"
+#include "support/generated_audio.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;
@@ -455,6 +456,84 @@ TEST_F(FxhostRender, BeatKicksFromTheHostsFirstNewBeat) {
         } else if (i >= kFirstBeatFrame) {
             EXPECT_FALSE(frame("kick_tempo", i) == frame("kick", i));
         }
+    }
+}
+
+TEST_F(FxhostRender, AudioDrivesTheKickAndRidesAlongInSync) {
+    // Clicks at 120 BPM from 0.98 s: each lands just before a frame at 10 fps,
+    // so the frame at the next tenth is the first to have passed it. Bar one
+    // starts on the first beat; the kick comes on the second, at 1.48 s: frame 15.
+    TrackSpec spec;
+    spec.bpm = 120.0;
+    spec.intro = 0.98;
+    spec.seconds = 10.0;  // aubio hears a few seconds before it gives beats
+    spec.noise = 0.01;
+    const GeneratedTrack track = GenerateTrack(spec);
+    ASSERT_TRUE(WriteWav(Out("clicks.wav").string(), track));
+    constexpr int kFirstKickFrame = 15;
+    auto run = [&](const std::string& name, const Args& args) {
+        fs::create_directory(Out(name));
+        const Outcome r = Render(Concat({"--frames", "20", "--set", "Style=Wet Fall", "--output",
+                                         (Out(name) / "f%d.png").string()},
+                                        args));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r;
+    };
+    run("kick", {"--set", "Beat Kick=1", "--audio", Out("clicks.wav").string()});
+    run("still", {"--set", "Beat Kick=0", "--audio", Out("clicks.wav").string()});
+    auto frame = [&](const std::string& name, int i) {
+        return ReadBytes(Out(name) / ("f" + std::to_string(i) + ".png"));
+    };
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        ASSERT_FALSE(frame("kick", i).empty());
+        // Nothing kicks in the silence or on the downbeat that starts the count.
+        EXPECT_EQ(frame("kick", i) == frame("still", i), i < kFirstKickFrame);
+    }
+
+    // The video carries the same sound from the same start, and says the tempo.
+    const Outcome video = Fxhost({"render", SILKRUN_PLUGIN_PATH, "--size", "64x36", "--fps", "10",
+                                  "--frames", "30", "--audio", Out("clicks.wav").string(),
+                                  "--output", Out("clip.mp4").string()});
+    ASSERT_EQ(video.exitCode, 0) << video.err;
+    const std::size_t said = video.err.find("audio tempo ");
+    ASSERT_NE(said, std::string::npos) << video.err;
+    EXPECT_NEAR(std::atof(video.err.c_str() + said + 12), 120.0, 1.0) << video.err;
+    const Outcome sound = RunProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-i",
+                                      Out("clip.mp4").string(), "-ac", "1", "-ar", "44100", "-f",
+                                      "f32le", Out("sound.raw").string()},
+                                     root_);
+    ASSERT_EQ(sound.exitCode, 0) << sound.err;
+    const std::string bytes = ReadBytes(Out("sound.raw"));
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    EXPECT_NEAR(static_cast<double>(samples.size()) / 44100.0, 3.0, 0.05);
+    std::size_t first = 0;
+    while (first < samples.size() && std::fabs(samples[first]) < 0.3f) ++first;
+    const double onset = static_cast<double>(first) / 44100.0;
+    EXPECT_NEAR(onset, track.beats.front(), 0.005);
+    EXPECT_EQ(static_cast<int>(std::floor(onset * 10)), 9) << "the first click belongs to frame 9";
+}
+
+TEST_F(FxhostRender, UnusableAudioFallsBackToTheFixedTempo) {
+    WriteText(Out("silent.png"), "not a picture and not a sound");
+    const struct {
+        const char* name;
+        std::string audio;
+        const char* message;
+    } cases[] = {
+        {"missing", Out("nothing.wav").string(), "cannot read audio file"},
+        {"no audio", Out("silent.png").string(), "found no audio that ffmpeg can decode"},
+    };
+    const std::string fixed = LastFrame({"--bpm", "120", "--set", "Beat Kick=1"}, "fixed.png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Render({"--frames", "2", "--bpm", "120", "--set", "Beat Kick=1",
+                                    "--audio", c.audio, "--output", Out("out.png").string()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("using the fixed tempo"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadBytes(Out("out.png")), fixed);
     }
 }
 

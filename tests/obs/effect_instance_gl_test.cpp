@@ -10,7 +10,7 @@
 
 #include "host/core/gl_context.h"
 #include "obs/effect_instance.h"
-#include "obs/gl_state.h"
+#include "host/core/gl_state.h"
 
 namespace {
 
@@ -27,8 +27,6 @@ protected:
         std::string error;
         ASSERT_TRUE(context_.Create(&error)) << error;
         ASSERT_TRUE(hostgl::Load(gl_, HostGLContext::GetProc));
-        extra_ = ExtraCalls(HostGLContext::GetProc);
-        ASSERT_NE(extra_, nullptr);
         ASSERT_TRUE(library_.Load(SILKRUN_PLUGIN_PATH, &error)) << error;
     }
     void TearDown() override { library_.Unload(); }
@@ -52,8 +50,8 @@ protected:
         gl_.Scissor(1, 2, 30, 40);
         gl_.Enable(hostgl::SCISSOR_TEST);
         gl_.Enable(hostgl::BLEND);
-        extra_->BlendFuncSeparate(kSrcAlpha, kOneMinusSrcAlpha, hostgl::ONE, kOneMinusSrcAlpha);
-        extra_->BlendEquationSeparate(kFuncReverseSubtract, hostgl::FUNC_ADD);
+        gl_.BlendFuncSeparate(kSrcAlpha, kOneMinusSrcAlpha, hostgl::ONE, kOneMinusSrcAlpha);
+        gl_.BlendEquationSeparate(kFuncReverseSubtract, hostgl::FUNC_ADD);
         gl_.Enable(hostgl::FRAMEBUFFER_SRGB);
         gl_.ColorMask(1, 0, 1, 1);
         gl_.BindVertexArray(vertexArray);
@@ -69,42 +67,11 @@ protected:
 
     HostGLContext context_;
     hostgl::Api gl_;
-    const ExtraGL* extra_ = nullptr;
     PluginLibrary library_;
 };
 
-void ExpectSameState(const GLStateSnapshot& a, const GLStateSnapshot& b) {
-    EXPECT_EQ(a.drawFramebuffer, b.drawFramebuffer);
-    EXPECT_EQ(a.readFramebuffer, b.readFramebuffer);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(a.viewport[i], b.viewport[i]) << "viewport " << i;
-        EXPECT_EQ(a.scissorBox[i], b.scissorBox[i]) << "scissor box " << i;
-        EXPECT_EQ(a.colourMask[i], b.colourMask[i]) << "colour mask " << i;
-    }
-    EXPECT_EQ(a.scissor, b.scissor);
-    EXPECT_EQ(a.blend, b.blend);
-    EXPECT_EQ(a.srgb, b.srgb);
-    EXPECT_EQ(a.depth, b.depth);
-    EXPECT_EQ(a.stencil, b.stencil);
-    EXPECT_EQ(a.cull, b.cull);
-    EXPECT_EQ(a.blendSrcRgb, b.blendSrcRgb);
-    EXPECT_EQ(a.blendDstRgb, b.blendDstRgb);
-    EXPECT_EQ(a.blendSrcAlpha, b.blendSrcAlpha);
-    EXPECT_EQ(a.blendDstAlpha, b.blendDstAlpha);
-    EXPECT_EQ(a.blendEquationRgb, b.blendEquationRgb);
-    EXPECT_EQ(a.blendEquationAlpha, b.blendEquationAlpha);
-    EXPECT_EQ(a.program, b.program);
-    EXPECT_EQ(a.vertexArray, b.vertexArray);
-    EXPECT_EQ(a.arrayBuffer, b.arrayBuffer);
-    EXPECT_EQ(a.activeTexture, b.activeTexture);
-    for (int u = 0; u < GLStateSnapshot::kUnits; ++u) {
-        EXPECT_EQ(a.textures[u], b.textures[u]) << "unit " << u;
-        EXPECT_EQ(a.samplers[u], b.samplers[u]) << "unit " << u;
-    }
-    EXPECT_EQ(a.packAlignment, b.packAlignment);
-    EXPECT_EQ(a.unpackAlignment, b.unpackAlignment);
-    EXPECT_EQ(a.packBuffer, b.packBuffer);
-    EXPECT_EQ(a.unpackBuffer, b.unpackBuffer);
+void ExpectSameState(const GLState& a, const GLState& b) {
+    for (const std::string& difference : a.Differences(b)) ADD_FAILURE() << difference;
 }
 
 TEST_F(EffectInstanceTest, DrawsIntoTheHostTextureAndLeavesTheHostStateAsItWas) {
@@ -123,13 +90,13 @@ TEST_F(EffectInstanceTest, DrawsIntoTheHostTextureAndLeavesTheHostStateAsItWas) 
     reinterpret_cast<GenNames>(HostGLContext::GetProc("glGenBuffers"))(1, &unpackBuffer);
     reinterpret_cast<GenNames>(HostGLContext::GetProc("glGenVertexArrays"))(1, &vertexArray);
     MessUpState(hostFramebuffer, unpackBuffer, vertexArray);
-    const GLStateSnapshot before = CaptureGLState(gl_);
+    const GLState before = GLState::Capture(gl_);
     ASSERT_EQ(before.unpackBuffer, static_cast<int>(unpackBuffer));
     ASSERT_TRUE(before.blend && before.srgb && before.scissor);
 
     EffectInstance instance;
-    ASSERT_TRUE(instance.Start(library_, gl_, *extra_, kSize, kSize));
-    ExpectSameState(before, CaptureGLState(gl_));
+    ASSERT_TRUE(instance.Start(library_, gl_, kSize, kSize));
+    ExpectSameState(before, GLState::Capture(gl_));
 
     std::vector<float> values(39, std::nanf(""));
     EffectFrame frame;
@@ -141,7 +108,7 @@ TEST_F(EffectInstanceTest, DrawsIntoTheHostTextureAndLeavesTheHostStateAsItWas) 
         frame.seconds = i / 30.0;
         gl_.BindTexture(0x1234, 0);
         ASSERT_TRUE(instance.Render(frame, values)) << "frame " << i;
-        ExpectSameState(before, CaptureGLState(gl_));
+        ExpectSameState(before, GLState::Capture(gl_));
     }
 
     // The effect's picture landed in the host's output texture: the subject
@@ -159,9 +126,9 @@ TEST_F(EffectInstanceTest, DrawsIntoTheHostTextureAndLeavesTheHostStateAsItWas) 
     EXPECT_LT(pixels[3], 40) << "the transparent surround should stay nearly clear";
 
     MessUpState(hostFramebuffer, unpackBuffer, vertexArray);
-    const GLStateSnapshot beforeStop = CaptureGLState(gl_);
+    const GLState beforeStop = GLState::Capture(gl_);
     instance.Stop();
-    ExpectSameState(beforeStop, CaptureGLState(gl_));
+    ExpectSameState(beforeStop, GLState::Capture(gl_));
 }
 
 }  // namespace

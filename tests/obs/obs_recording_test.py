@@ -14,6 +14,10 @@ recording:
                unchanged, and OBS does not crash
   two_filters  two sources side by side, each with its own filter: both show
                the effect, and they differ from each other (their own settings)
+
+The module comes from the build (--module, --module-data, --plugin) or, as a
+user installs it from a release, from the archive's install-obs.sh
+(--installer).
 """
 import argparse
 import json
@@ -115,6 +119,16 @@ def install_module(config, args):
     os.symlink(args.module, os.path.join(binaries, "obs-ffgl-host.so"))
     os.symlink(args.plugin, os.path.join(binaries, os.path.basename(args.plugin)))
     os.symlink(args.module_data, os.path.join(module_dir, "data"))
+
+
+def install_with_installer(home, config, args):
+    # As a user runs it: in their own home, without root's sudo variables.
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("SUDO_", "XDG_"))}
+    env.update({"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")})
+    run([args.installer], env=env)
+    installed = os.path.join(config, "plugins", "obs-ffgl-host", "bin", "64bit")
+    if os.path.basename(args.plugin) not in os.listdir(installed):
+        fail("install-obs.sh did not put Silkrun beside the module in " + installed)
 
 
 def start_xvfb(args):
@@ -223,14 +237,20 @@ def fxhost_reference(args, picture, settings, out):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=["effect", "bad_library", "two_filters"])
-    paths = ["obs", "xvfb", "module", "module-data", "plugin", "fxhost", "picture-tool", "work"]
+    paths = ["obs", "xvfb", "plugin", "fxhost", "picture-tool", "work"]
     for option in paths:
         parser.add_argument("--" + option, required=True)
+    built, packaged = ["module", "module-data"], ["installer"]
+    for option in built + packaged:
+        parser.add_argument("--" + option)
     args = parser.parse_args()
+    if bool(args.installer) == bool(args.module and args.module_data):
+        parser.error("give either --module and --module-data, or --installer")
     # The configuration written into the temporary home names them absolutely.
-    for option in paths:
+    for option in paths + built + packaged:
         key = option.replace("-", "_")
-        setattr(args, key, os.path.abspath(getattr(args, key)))
+        if getattr(args, key):
+            setattr(args, key, os.path.abspath(getattr(args, key)))
 
     shutil.rmtree(args.work, ignore_errors=True)
     home = os.path.join(args.work, "home")
@@ -253,7 +273,10 @@ def main():
                    ("Right", WIDTH, filter_settings(args.plugin, OTHER_SETTINGS))]
         canvas = 2 * WIDTH
     config = write_config(home, picture, record_dir, sources, canvas)
-    install_module(config, args)
+    if args.installer:
+        install_with_installer(home, config, args)
+    else:
+        install_module(config, args)
     recording = record(args, home, record_dir)
     check_log(home, ["obs-ffgl-host"])
     if args.case == "effect":

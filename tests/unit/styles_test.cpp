@@ -8,6 +8,13 @@
 
 namespace {
 
+// One frame as the effect makes it: the morph clock advances, then the style
+// is read at the new clock.
+StylePreset AdvanceThenResolve(float styleValue, float morphSpeed, float dt, float& morphClock) {
+    AdvanceMorph(styleValue, morphSpeed, dt, morphClock);
+    return StyleAt(styleValue, morphClock);
+}
+
 // Rows of the preset table by name, so expectations read like the style list.
 enum Row { kWetFall, kUnderwater, kSwirl, kWind, kTangle };
 
@@ -49,7 +56,7 @@ class FixedStyle : public ::testing::TestWithParam<FixedStyleCase> {};
 TEST_P(FixedStyle, GivesItsRowAndFreezesTheMorphClock) {
     const FixedStyleCase c = GetParam();
     float clock = 3.3f;  // mid-cycle, so a moved clock would show
-    const StylePreset got = ResolveStyle(c.styleValue, 1.0f, 0.1f, clock);
+    const StylePreset got = AdvanceThenResolve(c.styleValue, 1.0f, 0.1f, clock);
     ExpectRow(got, kStylePresets[c.row], 0.0f, "style " + std::to_string(c.styleValue));
     EXPECT_EQ(got.grav, c.grav);
     EXPECT_EQ(clock, 3.3f);
@@ -74,7 +81,7 @@ TEST(AutoMorph, ClockRateFollowsMorphSpeed) {
     };
     for (const Case c : {Case{0.0f, 0.03f}, Case{0.35f, 0.1175f}, Case{1.0f, 0.28f}}) {
         float clock = 0.0f;
-        ResolveStyle(0.0f, c.speed, 2.0f, clock);
+        AdvanceThenResolve(0.0f, c.speed, 2.0f, clock);
         EXPECT_NEAR(clock, 2.0f * c.slotsPerSecond, 1e-6f) << "speed " << c.speed;
     }
 }
@@ -86,7 +93,7 @@ TEST(AutoMorph, HoldsWetFallThenBlendsToUnderwaterFloatAtDefaultSpeed) {
     bool blended = false;
     // Frames at 60 per second from a new effect object.
     while (seconds < 8.60f) {
-        const StylePreset s = ResolveStyle(0.0f, kDefaultMorphSpeed, kFrame, clock);
+        const StylePreset s = AdvanceThenResolve(0.0f, kDefaultMorphSpeed, kFrame, clock);
         seconds += kFrame;
         if (seconds < 5.50f) {
             ExpectRow(s, kStylePresets[kWetFall], 0.0f, "hold at " + std::to_string(seconds));
@@ -108,7 +115,7 @@ TEST(AutoMorph, HoldsWetFallThenBlendsToUnderwaterFloatAtDefaultSpeed) {
 
 TEST(AutoMorph, MiddleOfTheBlendIsHalfway) {
     float clock = 0.825f;  // f = 0.825 gives x = 0.5 and h = 0.5
-    const StylePreset s = ResolveStyle(0.0f, kDefaultMorphSpeed, 0.0f, clock);
+    const StylePreset s = AdvanceThenResolve(0.0f, kDefaultMorphSpeed, 0.0f, clock);
     EXPECT_NEAR(s.grav, 0.57f, 1e-5f);
     ExpectHalfway(s, kStylePresets[kWetFall], kStylePresets[kUnderwater], "first slot");
 }
@@ -129,13 +136,13 @@ TEST_P(MorphSlot, HoldsItsStyleAndBlendsTowardTheNext) {
         const std::string where =
             "slot " + std::to_string(c.slot) + " cycle " + std::to_string(cycle);
         float clock = base + 0.3f;
-        ExpectRow(ResolveStyle(0.0f, 0.35f, 0.0f, clock), kStylePresets[c.from], 0.0f,
+        ExpectRow(AdvanceThenResolve(0.0f, 0.35f, 0.0f, clock), kStylePresets[c.from], 0.0f,
                   where + " hold");
         clock = base + 0.825f;
-        ExpectHalfway(ResolveStyle(0.0f, 0.35f, 0.0f, clock), kStylePresets[c.from],
+        ExpectHalfway(AdvanceThenResolve(0.0f, 0.35f, 0.0f, clock), kStylePresets[c.from],
                       kStylePresets[c.to], where + " mid-blend");
         clock = base + 0.999f;
-        ExpectRow(ResolveStyle(0.0f, 0.35f, 0.0f, clock), kStylePresets[c.to], 1e-3f,
+        ExpectRow(AdvanceThenResolve(0.0f, 0.35f, 0.0f, clock), kStylePresets[c.to], 1e-3f,
                   where + " end");
     }
 }
@@ -149,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AutoMorph, StoresTheClockUnwrapped) {
     float clock = 7.99f;
-    const StylePreset s = ResolveStyle(0.0f, 0.35f, 1.0f, clock);
+    const StylePreset s = AdvanceThenResolve(0.0f, 0.35f, 1.0f, clock);
     EXPECT_NEAR(clock, 8.1075f, 1e-5f);
     ExpectRow(s, kStylePresets[kWetFall], 0.0f, "start of the second cycle");
 }
@@ -158,11 +165,11 @@ TEST(AutoMorph, ValuesChangeContinuouslyAcrossTheWholeCycleAndTheWrap) {
     // Fastest morph, small steps: a wrong row or a jump at a slot boundary
     // shows as a large change between consecutive frames.
     float clock = 0.0f;
-    auto previous = Fields(ResolveStyle(0.0f, 1.0f, 0.0f, clock));
+    auto previous = Fields(AdvanceThenResolve(0.0f, 1.0f, 0.0f, clock));
     int wraps = 0;
     float lastClock = clock;
     while (clock < 17.0f) {
-        const StylePreset s = ResolveStyle(0.0f, 1.0f, 0.01f, clock);
+        const StylePreset s = AdvanceThenResolve(0.0f, 1.0f, 0.01f, clock);
         const auto now = Fields(s);
         for (int i = 0; i < 10; ++i)
             ASSERT_LT(std::fabs(now[i] - previous[i]), 0.03f)
@@ -180,10 +187,10 @@ TEST(AutoMorph, ValuesChangeContinuouslyAcrossTheWholeCycleAndTheWrap) {
 
 TEST(AutoMorph, ReturningFromAFixedStyleResumesMidBlend) {
     float clock = 0.0f;
-    ResolveStyle(0.0f, 0.35f, 0.0f, clock);
+    AdvanceThenResolve(0.0f, 0.35f, 0.0f, clock);
     clock = 2.825f;  // halfway from Wet Fall to Swirl
-    ResolveStyle(4.0f, 0.35f, 5.0f, clock);  // a fixed style for a while
-    const StylePreset s = ResolveStyle(0.0f, 0.35f, 0.0f, clock);
+    AdvanceThenResolve(4.0f, 0.35f, 5.0f, clock);  // a fixed style for a while
+    const StylePreset s = AdvanceThenResolve(0.0f, 0.35f, 0.0f, clock);
     ExpectHalfway(s, kStylePresets[kWetFall], kStylePresets[kSwirl], "resumed");
 }
 

@@ -11,12 +11,16 @@
 
 namespace {
 
-enum Quality { kAuto = 0, kLow = 1, kMedium = 2, kHigh = 3, kFullSize = 4 };
+constexpr Quality kAuto = Quality::kAuto;
+constexpr Quality kLow = Quality::kLow;
+constexpr Quality kMedium = Quality::kMedium;
+constexpr Quality kHigh = Quality::kHigh;
+constexpr Quality kFullSize = Quality::kFullSize;
 
 struct SizeCase {
     int width;
     int height;
-    int quality;
+    Quality quality;
     Size2 strand;
     Size2 comb;
     Size2 light;
@@ -24,7 +28,7 @@ struct SizeCase {
 };
 
 std::ostream& operator<<(std::ostream& os, const SizeCase& c) {
-    return os << c.width << "x" << c.height << " quality " << c.quality;
+    return os << c.width << "x" << c.height << " quality " << TierOf(c.quality).name;
 }
 
 float AspectOf(int width, int height) {
@@ -35,9 +39,9 @@ class TargetSizes : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(TargetSizes, MatchTheOutputAndQuality) {
     const SizeCase c = GetParam();
-    const Size2 strand = StrandPass::Size(c.width, c.height, c.quality);
-    const Size2 comb = CombPass::Size(c.width, c.height, c.quality);
-    const Size2 light = LightPass::Size(c.width, c.height, c.quality);
+    const Size2 strand = StrandPass::Size(c.width, c.height, TierOf(c.quality));
+    const Size2 comb = CombPass::Size(c.width, c.height, TierOf(c.quality));
+    const Size2 light = LightPass::Size(c.width, c.height, TierOf(c.quality));
     EXPECT_EQ(strand.width, c.strand.width);
     EXPECT_EQ(strand.height, c.strand.height);
     EXPECT_EQ(comb.width, c.comb.width);
@@ -90,18 +94,15 @@ TEST(FlowHeight, KeepsTexelsSquareWithinItsLimits) {
         EXPECT_EQ(FlowPass::Height(c.aspect), c.height) << "aspect " << c.aspect;
 }
 
-TEST(QualityIndex, RoundsTheOptionValue) {
-    EXPECT_EQ(QualityIndex(0.0f), kAuto);
-    EXPECT_EQ(QualityIndex(0.49f), kAuto);
-    EXPECT_EQ(QualityIndex(0.5f), kLow);
-    EXPECT_EQ(QualityIndex(2.6f), kHigh);
-    EXPECT_EQ(QualityIndex(4.0f), kFullSize);
-}
-
-TEST(TargetSizes, QualityOutsideTheListUsesTheAutoLimit) {
-    const Size2 strand = StrandPass::Size(3840, 2160, 7);
-    EXPECT_EQ(strand.width, 2560);
-    EXPECT_EQ(strand.height, 1440);
+TEST(QualityTiers, OptionValuesRoundToTheirTierWithinTheTable) {
+    struct Case {
+        float value;
+        Quality tier;
+    };
+    for (const Case c : {Case{0.0f, kAuto}, Case{0.49f, kAuto}, Case{0.5f, kLow},
+                         Case{2.6f, kHigh}, Case{4.0f, kFullSize}, Case{7.0f, kFullSize},
+                         Case{-3.0f, kAuto}})
+        EXPECT_EQ(TierOf(c.value).quality, c.tier) << "value " << c.value;
 }
 
 }  // namespace

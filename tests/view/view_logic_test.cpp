@@ -110,43 +110,43 @@ TEST(LiveClock, TapsSetTempoAndDownbeat) {
 struct ScriptCase {
     const char* line;
     bool ok;
-    ScriptAction::Kind kind;
+    ViewAction::Kind kind;
     const char* text;
     double number;
 };
 
 TEST(ParseScript, EachActionAndItsMistakes) {
     const ScriptCase cases[] = {
-        {"set Hair Color=Copper", true, ScriptAction::kSet, "Hair Color=Copper", 0},
-        {"  tap  ", true, ScriptAction::kTap, "", 0},
-        {"bpm 128", true, ScriptAction::kBpm, "", 128},
-        {"speed 0.5", true, ScriptAction::kSpeed, "", 0.5},
-        {"pause", true, ScriptAction::kPause, "", 0},
-        {"step", true, ScriptAction::kStep, "", 0},
-        {"screenshot out/a b.png", true, ScriptAction::kScreenshot, "out/a b.png", 0},
-        {"window-shot w.png", true, ScriptAction::kWindowShot, "w.png", 0},
-        {"preset save look.json", true, ScriptAction::kPresetSave, "look.json", 0},
-        {"preset load look.json", true, ScriptAction::kPresetLoad, "look.json", 0},
-        {"record start r.mp4", true, ScriptAction::kRecordStart, "r.mp4", 0},
-        {"record stop", true, ScriptAction::kRecordStop, "", 0},
-        {"input clip.mp4", true, ScriptAction::kInput, "clip.mp4", 0},
-        {"view caustics", true, ScriptAction::kView, "caustics", 0},
-        {"wait 0", true, ScriptAction::kWait, "", 0},
-        {"wait 12", true, ScriptAction::kWait, "", 12},
-        {"quit", true, ScriptAction::kQuit, "", 0},
-        {"jump 3", false, ScriptAction::kQuit, "", 0},
-        {"set", false, ScriptAction::kQuit, "", 0},
-        {"tap 3", false, ScriptAction::kQuit, "", 0},
-        {"bpm fast", false, ScriptAction::kQuit, "", 0},
-        {"bpm -5", false, ScriptAction::kQuit, "", 0},
-        {"wait 1.5", false, ScriptAction::kQuit, "", 0},
-        {"wait -1", false, ScriptAction::kQuit, "", 0},
-        {"preset keep x.json", false, ScriptAction::kQuit, "", 0},
-        {"preset save", false, ScriptAction::kQuit, "", 0},
-        {"record stop now", false, ScriptAction::kQuit, "", 0},
+        {"set Hair Color=Copper", true, ViewAction::kSet, "Hair Color=Copper", 0},
+        {"  tap  ", true, ViewAction::kTap, "", 0},
+        {"bpm 128", true, ViewAction::kBpm, "", 128},
+        {"speed 0.5", true, ViewAction::kSpeed, "", 0.5},
+        {"pause", true, ViewAction::kPause, "", 0},
+        {"step", true, ViewAction::kStep, "", 0},
+        {"screenshot out/a b.png", true, ViewAction::kScreenshot, "out/a b.png", 0},
+        {"window-shot w.png", true, ViewAction::kWindowShot, "w.png", 0},
+        {"preset save look.json", true, ViewAction::kPresetSave, "look.json", 0},
+        {"preset load look.json", true, ViewAction::kPresetLoad, "look.json", 0},
+        {"record start r.mp4", true, ViewAction::kRecordStart, "r.mp4", 0},
+        {"record stop", true, ViewAction::kRecordStop, "", 0},
+        {"input clip.mp4", true, ViewAction::kInput, "clip.mp4", 0},
+        {"view caustics", true, ViewAction::kView, "caustics", 0},
+        {"wait 0", true, ViewAction::kWait, "", 0},
+        {"wait 12", true, ViewAction::kWait, "", 12},
+        {"quit", true, ViewAction::kQuit, "", 0},
+        {"jump 3", false, ViewAction::kQuit, "", 0},
+        {"set", false, ViewAction::kQuit, "", 0},
+        {"tap 3", false, ViewAction::kQuit, "", 0},
+        {"bpm fast", false, ViewAction::kQuit, "", 0},
+        {"bpm -5", false, ViewAction::kQuit, "", 0},
+        {"wait 1.5", false, ViewAction::kQuit, "", 0},
+        {"wait -1", false, ViewAction::kQuit, "", 0},
+        {"preset keep x.json", false, ViewAction::kQuit, "", 0},
+        {"preset save", false, ViewAction::kQuit, "", 0},
+        {"record stop now", false, ViewAction::kQuit, "", 0},
     };
     for (const ScriptCase& c : cases) {
-        std::vector<ScriptAction> actions;
+        std::vector<ViewAction> actions;
         std::string error;
         const std::string text = std::string("# a comment\n\n") + c.line + "\n";
         EXPECT_EQ(ParseScript(text, actions, &error), c.ok) << c.line << ": " << error;
@@ -163,20 +163,20 @@ TEST(ParseScript, EachActionAndItsMistakes) {
 }
 
 TEST(ScriptRunner, WaitLetsThatManyFramesRender) {
-    std::vector<ScriptAction> actions;
+    std::vector<ViewAction> actions;
     std::string error;
     ASSERT_TRUE(ParseScript(
         "tap\nwait 3\nscreenshot a.png\nwait 0\nstep\nwait 1\nquit\nscreenshot never.png\n",
         actions, &error))
         << error;
     ScriptRunner runner(actions);
-    std::vector<std::vector<ScriptAction::Kind>> perFrame;
+    std::vector<std::vector<ViewAction::Kind>> perFrame;
     for (int frame = 0; frame < 7; ++frame) {
-        std::vector<ScriptAction::Kind> kinds;
-        for (const ScriptAction& a : runner.Due()) kinds.push_back(a.kind);
+        std::vector<ViewAction::Kind> kinds;
+        for (const ViewAction& a : runner.Due()) kinds.push_back(a.kind);
         perFrame.push_back(kinds);
     }
-    using K = ScriptAction::Kind;
+    using K = ViewAction::Kind;
     const std::vector<std::vector<K>> expected = {{K::kTap},  {}, {}, {K::kScreenshot, K::kStep},
                                                   {K::kQuit}, {}, {}};
     EXPECT_EQ(perFrame, expected);

@@ -1,0 +1,258 @@
+// The beat trackers on generated music: the live one as a stream in 10 ms
+// blocks, the whole-track map offline, against the true beat times.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "host/audio/beat_info.h"
+#include "host/audio/beat_map.h"
+#include "host/audio/live_beat_tracker.h"
+#include "support/generated_audio.h"
+
+namespace {
+
+using Sound = TrackSpec::Sound;
+
+double NearestGap(const std::vector<double>& times, double t) {
+    double best = 1e9;
+    for (double x : times) best = std::min(best, std::fabs(x - t));
+    return best;
+}
+
+// What the effect sees of a live run: the tempo and phase of every block, and
+// the stream times at which the phase crossed a beat.
+struct LiveRun {
+    std::vector<double> times;
+    std::vector<BeatInfo> infos;
+    std::vector<double> beatsFired;
+    double lockedAt = -1.0;
+};
+
+LiveRun RunLive(const GeneratedTrack& track) {
+    LiveRun run;
+    LiveBeatTracker tracker;
+    std::string error;
+    EXPECT_TRUE(tracker.Start(track.rate, &error)) << error;
+    const std::size_t block = static_cast<std::size_t>(track.rate / 100);
+    int lastQuarter = -1;
+    for (std::size_t at = 0; at + block <= track.samples.size(); at += block) {
+        tracker.Feed(track.samples.data() + at, block);
+        const double now = tracker.Time();
+        const BeatInfo info = tracker.At(now);
+        const HostBeat sent = HostBeatFor(info, 120.0f, at == 0);
+        EXPECT_TRUE(std::isfinite(sent.bpm) && std::isfinite(sent.barPhase)) << "at " << now;
+        EXPECT_TRUE(sent.barPhase >= 0.0f && sent.barPhase < 1.0f) << "at " << now;
+        if (info.hasTempo) {
+            if (run.lockedAt < 0.0) run.lockedAt = now;
+            const int quarter = static_cast<int>(std::floor(info.barPhase * 4.0f));
+            if (lastQuarter >= 0 && quarter != lastQuarter) run.beatsFired.push_back(now);
+            lastQuarter = quarter;
+        }
+        run.times.push_back(now);
+        run.infos.push_back(info);
+    }
+    return run;
+}
+
+const BeatInfo& InfoAt(const LiveRun& run, double t) {
+    const std::size_t i = static_cast<std::size_t>(
+        std::lower_bound(run.times.begin(), run.times.end(), t) - run.times.begin());
+    return run.infos[std::min(i, run.infos.size() - 1)];
+}
+
+struct TempoCase {
+    Sound sound;
+    double bpm;
+};
+
+class TrackedTempo : public ::testing::TestWithParam<TempoCase> {};
+
+// A little noise, a little swing and two silent seconds first.
+TrackSpec Realistic(const TempoCase& c) {
+    TrackSpec spec;
+    spec.sound = c.sound;
+    spec.bpm = c.bpm;
+    spec.seconds = 16.0;
+    spec.intro = 2.0;
+    spec.swing = 0.02;
+    spec.noise = 0.03;
+    return spec;
+}
+
+TEST_P(TrackedTempo, LiveTempoPhaseAndLatency) {
+    const GeneratedTrack track = GenerateTrack(Realistic(GetParam()));
+    const LiveRun run = RunLive(track);
+    ASSERT_GE(run.lockedAt, 0.0) << "never found the beat";
+    EXPECT_LT(run.lockedAt, 2.0 + 6.0) << "found the beat too late";
+    for (double t = 10.0; t < 16.0; t += 1.0) {
+        const BeatInfo& info = InfoAt(run, t);
+        EXPECT_TRUE(info.hasTempo);
+        EXPECT_NEAR(info.bpm, GetParam().bpm, 1.0) << "at " << t;
+    }
+    // Each beat the effect is given, against the beat that was played.
+    std::vector<double> late;
+    for (double fired : run.beatsFired)
+        if (fired > 8.0) {
+            double nearest = 1e9;
+            for (double b : track.beats)
+                if (std::fabs(fired - b) < std::fabs(nearest)) nearest = fired - b;
+            late.push_back(nearest);
+        }
+    ASSERT_FALSE(late.empty());
+    std::sort(late.begin(), late.end());
+    const double median = late[late.size() / 2];
+    std::printf("live %.0f BPM: locked %.2f s after the first beat, beat given %+.0f ms (median), "
+                "%+.0f..%+.0f ms, tempo %.2f\n",
+                GetParam().bpm, run.lockedAt - 2.0, median * 1000, late.front() * 1000,
+                late.back() * 1000, InfoAt(run, 15.0).bpm);
+    // The live beat arrives within one 10 ms block of its time, give or take
+    // the tracker's own scatter.
+    EXPECT_LT(std::fabs(median), 0.035);
+    EXPECT_LT(late.back(), 0.08);
+    EXPECT_GT(late.front(), -0.08);
+}
+
+TEST_P(TrackedTempo, OfflineBeatsOnTheirTimes) {
+    const GeneratedTrack track = GenerateTrack(Realistic(GetParam()));
+    BeatMap map;
+    std::string error;
+    ASSERT_TRUE(BeatMap::Analyse(track.samples, track.rate, map, &error)) << error;
+    ASSERT_FALSE(map.empty());
+    EXPECT_NEAR(map.Tempo(), GetParam().bpm, 1.0);
+    EXPECT_NEAR(map.At(9.0).bpm, GetParam().bpm, 1.0);
+    double worst = 0.0;
+    for (double b : map.beats()) worst = std::max(worst, NearestGap(track.beats, b));
+    std::size_t found = 0, expected = 0;
+    for (double b : track.beats)
+        if (b > 5.0) {
+            ++expected;
+            if (NearestGap(map.beats(), b) < 0.02) ++found;
+        }
+    std::printf("offline %.0f BPM: %.2f BPM, confidence %.2f, first beat %.2f s, worst beat %.1f ms, "
+                "%zu of %zu beats\n",
+                GetParam().bpm, map.Tempo(), map.Confidence(), map.beats().front(), worst * 1000,
+                found, expected);
+    EXPECT_LT(worst, 0.02);
+    EXPECT_GE(found * 20, expected * 19) << "missed beats";
+    EXPECT_LT(map.beats().front(), 2.0 + 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedMusic, TrackedTempo,
+                         ::testing::Values(TempoCase{Sound::kClicks, 90}, TempoCase{Sound::kClicks, 128},
+                                           TempoCase{Sound::kClicks, 174}, TempoCase{Sound::kDrums, 90},
+                                           TempoCase{Sound::kDrums, 128}, TempoCase{Sound::kDrums, 174}),
+                         [](const auto& info) {
+                             return std::string(info.param.sound == Sound::kClicks ? "Clicks" : "Drums") +
+                                    std::to_string(static_cast<int>(info.param.bpm));
+                         });
+
+TEST(TempoChange, FollowedWithinAFewBars) {
+    TrackSpec spec;
+    spec.sound = Sound::kDrums;
+    spec.bpm = 120.0;
+    spec.changeAt = 10.0;
+    spec.changedBpm = 140.0;
+    spec.seconds = 22.0;
+    spec.noise = 0.02;
+    const GeneratedTrack track = GenerateTrack(spec);
+    const LiveRun run = RunLive(track);
+    EXPECT_NEAR(InfoAt(run, 9.5).bpm, 120.0, 1.0);
+    // Four bars at the new tempo is about 7 s.
+    double followed = -1.0;
+    for (std::size_t i = 0; i < run.times.size(); ++i)
+        if (run.times[i] > 10.0 && followed < 0.0 && std::fabs(run.infos[i].bpm - 140.0) < 1.0) {
+            bool stays = true;
+            for (std::size_t j = i; j < run.times.size(); ++j)
+                stays = stays && std::fabs(run.infos[j].bpm - 140.0) < 1.5;
+            if (stays) followed = run.times[i];
+        }
+    std::printf("tempo change 120 -> 140 at 10 s: followed at %.2f s\n", followed);
+    ASSERT_GT(followed, 0.0);
+    EXPECT_LT(followed - 10.0, 4 * 4 * 60.0 / 140.0);
+
+    BeatMap map;
+    std::string error;
+    ASSERT_TRUE(BeatMap::Analyse(track.samples, track.rate, map, &error)) << error;
+    EXPECT_NEAR(map.At(7.0).bpm, 120.0, 1.0);
+    // The whole-track map rests on aubio's beats, which take a few bars to
+    // settle after a change.
+    EXPECT_NEAR(map.At(20.5).bpm, 140.0, 1.0);
+}
+
+TEST(NoMusic, GivesNoTempo) {
+    for (Sound sound : {Sound::kSilence, Sound::kNoise}) {
+        TrackSpec spec;
+        spec.sound = sound;
+        spec.seconds = 12.0;
+        const GeneratedTrack track = GenerateTrack(spec);
+        const LiveRun run = RunLive(track);
+        EXPECT_LT(run.lockedAt, 0.0) << "a tempo from " << (sound == Sound::kNoise ? "noise" : "silence");
+        BeatMap map;
+        std::string error;
+        ASSERT_TRUE(BeatMap::Analyse(track.samples, track.rate, map, &error)) << error;
+        EXPECT_TRUE(map.empty());
+        EXPECT_FALSE(map.At(6.0).hasTempo);
+    }
+}
+
+TEST(HeldTempo, SurvivesSilenceAndNoise) {
+    TrackSpec spec;
+    spec.bpm = 128.0;
+    spec.seconds = 10.0;
+    spec.noise = 0.01;
+    GeneratedTrack track = GenerateTrack(spec);
+    // The music stops after 10 s: 4 s of silence, then 4 s of noise.
+    track.samples.resize(static_cast<std::size_t>(18 * track.rate), 0.0f);
+    std::mt19937 random(3);
+    std::normal_distribution<float> white(0.0f, 0.3f);
+    for (std::size_t i = static_cast<std::size_t>(14 * track.rate); i < track.samples.size(); ++i)
+        track.samples[i] = white(random);
+    const LiveRun run = RunLive(track);
+    for (double t : {12.0, 17.9}) {
+        EXPECT_TRUE(InfoAt(run, t).hasTempo);
+        EXPECT_NEAR(InfoAt(run, t).bpm, 128.0, 1.0) << "at " << t;
+    }
+}
+
+TEST(RateAndBlocks, AnyRateAndBlockSize) {
+    for (int rate : {22050, 48000}) {
+        TrackSpec spec;
+        spec.bpm = 128.0;
+        spec.rate = rate;
+        spec.seconds = 12.0;
+        spec.noise = 0.01;
+        const GeneratedTrack track = GenerateTrack(spec);
+        LiveBeatTracker tracker;
+        std::string error;
+        ASSERT_TRUE(tracker.Start(rate, &error)) << error;
+        // Odd block sizes, as a capture device delivers them.
+        for (std::size_t at = 0, n = 1; at < track.samples.size(); at += n, n = n * 7 % 1999 + 1)
+            tracker.Feed(track.samples.data() + at, std::min(n, track.samples.size() - at));
+        EXPECT_NEAR(tracker.Time(), 12.0, 1e-3);
+        const BeatInfo info = tracker.At(tracker.Time());
+        EXPECT_TRUE(info.hasTempo) << rate;
+        EXPECT_NEAR(info.bpm, 128.0, 1.0) << rate;
+    }
+}
+
+TEST(Tap, MakesTheNearestBeatTheDownbeat) {
+    TrackSpec spec;
+    spec.bpm = 120.0;
+    spec.seconds = 10.0;
+    spec.noise = 0.01;
+    const GeneratedTrack track = GenerateTrack(spec);
+    LiveBeatTracker tracker;
+    std::string error;
+    ASSERT_TRUE(tracker.Start(track.rate, &error)) << error;
+    tracker.Feed(track.samples.data(), track.samples.size());
+    ASSERT_TRUE(tracker.At(tracker.Time()).hasTempo);
+    // A tap a little after the beat at 8.5 s: that beat starts the bar.
+    tracker.Tap(8.52);
+    const float phase = tracker.At(9.0).barPhase;
+    EXPECT_NEAR(phase, 0.25f, 0.02f);
+}
+
+}  // namespace
