@@ -55,7 +55,7 @@ bool EffectInstance::Render(const EffectFrame& frame, const std::vector<float>& 
         ApplyFFGLDefaults(*gl_, framebuffer_, frame.width, frame.height);
         HostFrame f = HostFrame::Into(frame.input, frame.width, frame.height, framebuffer_,
                                       frame.width, frame.height);
-        if (frame.bpm > 0.0f) f.beat = BeatInfo{frame.bpm, frame.barPhase};
+        if (frame.bpm > 0.0f) f.beat = HostBeat{frame.bpm, frame.barPhase};
         f.time = frame.seconds;
         ok = driver_->Frame(f) == FF_SUCCESS;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What a beat tracker tells a front end about one moment of the music, and
 // the two values of the host's beat call (code 38) made from it.
+#include "host/core/host_beat.h"
 
 struct BeatInfo {
     bool hasTempo = false;    // a confident tempo was found: bpm and barPhase are the music's
@@ -12,11 +13,6 @@ struct BeatInfo {
 
 // The tempo an effect runs at until a host sends one.
 constexpr float kEffectDefaultTempo = 120.0f;
-
-struct HostBeat {
-    float bpm;
-    float barPhase;
-};
 
 // The beat call for one frame. With a tempo: the music's. Before one is found:
 // the fixed tempo, and a bar that waits at its start (moved once, on the

@@ -8,17 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "host/core/host_beat.h"
 #include "host/core/host_gl.h"
 #include "host/core/plugin_library.h"
 
-// Code 38's values: the host's tempo and where in the bar it is.
-struct BeatInfo {
-    float bpm;
-    float barPhase;
-};
-
 struct HostFrame {
-    std::optional<BeatInfo> beat;  // code 38 when set
+    std::optional<HostBeat> beat;  // code 38 when set
     std::optional<double> time;    // code 20 when set, in seconds
     unsigned input = 0;            // the input texture; 0 for none
     int inputWidth = 0, inputHeight = 0;

@@ -29,7 +29,7 @@ void CheckRealTime(ValidationContext& v) {
     const int frames = v.Scaled(200) + 10;
     HostFrame frame = ValidationContext::FrameInto(input, 64, 36, target);
     for (int i = 0; i < frames && instance; ++i) {
-        frame.beat = BeatInfo{120.0f, static_cast<float>(i % 16) / 16.0f};
+        frame.beat = HostBeat{120.0f, static_cast<float>(i % 16) / 16.0f};
         const auto start = std::chrono::steady_clock::now();
         alloccount::Begin();
         v.Drive(instance, frame);

@@ -60,7 +60,7 @@ TEST_F(FrameDriverTest, SendsBeatTimeChangedParametersThenTheFrame) {
     driver.Set(2, 0.25f);
     driver.Set(5, 1.0f);
     HostFrame frame;
-    frame.beat = BeatInfo{128.0f, 0.5f};
+    frame.beat = HostBeat{128.0f, 0.5f};
     frame.time = 1.5;
     driver.Frame(frame);
     EXPECT_EQ(Taken(), (std::vector<Sent>{{38, 0, 128.0f},
