@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
     const std::string defaultLibrary = DefaultLibrary();
 
     std::string infoLibrary = defaultLibrary;
-    bool markdown = false;
+    bool infoJson = false;
     CLI::App* info = app.add_subcommand("info", "Print the plug-in's information and parameters");
     info->add_option("library", infoLibrary, "FFGL effect library")->capture_default_str();
-    info->add_flag("--markdown", markdown, "Print the parameter table as Markdown");
+    info->add_flag("--json", infoJson, "Print the information and parameters as JSON");
 
     RenderOptions r;
     r.library = defaultLibrary;
@@ -93,6 +93,13 @@ int main(int argc, char** argv) {
                        "follow the beat of this audio file (anything ffmpeg reads), or 'input' for "
                        "the input video's own sound; an .mp4 output carries the sound");
     render->add_option("--seed", r.seed, "varies the built-in performer's motion");
+    render->add_option("--sweep", r.sweep,
+                       "NAME: render the run once per value of this parameter (every option, or "
+                       "--sweep-steps values from its minimum to its maximum) and write the last "
+                       "frames side by side to --output STRIP.png");
+    render->add_option("--sweep-steps", r.sweepSteps, "values of a --sweep over a range")
+        ->check(CLI::Range(2, 16))
+        ->capture_default_str();
     render->add_flag("-q,--quiet", r.quiet, "no progress bar or messages");
     render->add_flag("--progress", r.progress, "show the progress bar even when not on a terminal");
 
@@ -192,6 +199,6 @@ int main(int argc, char** argv) {
         std::cerr << "fxhost: " << error << "\n";
         return 2;
     }
-    PrintPluginInfo(plugin, markdown, std::cout);
+    PrintPluginInfo(plugin, infoJson, std::cout);
     return 0;
 }

@@ -10,7 +10,7 @@ bool IsColourTriple(const std::vector<HostParam>& params, std::size_t i) {
            params[i + 1].type == FF_TYPE_GREEN && params[i + 2].type == FF_TYPE_BLUE;
 }
 
-Control Single(const HostParam& p, ControlKind kind) {
+Control Single(const HostParam& p, ControlKind kind, const ParamDescriptions& descriptions) {
     Control c;
     c.kind = kind;
     c.key = ControlKey(p.name);
@@ -21,6 +21,7 @@ Control Single(const HostParam& p, ControlKind kind) {
     c.max = p.max;
     c.defaults[0] = p.defaultValue;
     c.options = p.options;
+    c.help = descriptions.HelpText(p.name);
     return c;
 }
 
@@ -28,12 +29,13 @@ Control Single(const HostParam& p, ControlKind kind) {
 
 std::string ControlKey(const std::string& name) { return "param:" + name; }
 
-std::vector<Control> LayoutControls(const std::vector<HostParam>& params) {
+std::vector<Control> LayoutControls(const std::vector<HostParam>& params,
+                                    const ParamDescriptions& descriptions) {
     std::vector<Control> controls;
     for (std::size_t i = 0; i < params.size(); ++i) {
         const HostParam& p = params[i];
         if (IsColourTriple(params, i)) {
-            Control c = Single(p, ControlKind::Colour);
+            Control c = Single(p, ControlKind::Colour, descriptions);
             c.min = 0.0f;
             c.max = 1.0f;
             c.defaults[1] = params[i + 1].defaultValue;
@@ -42,17 +44,20 @@ std::vector<Control> LayoutControls(const std::vector<HostParam>& params) {
             i += 2;
             continue;
         }
+        const auto add = [&](ControlKind kind) {
+            controls.push_back(Single(p, kind, descriptions));
+        };
         switch (p.type) {
-            case FF_TYPE_BOOLEAN: controls.push_back(Single(p, ControlKind::Toggle)); break;
+            case FF_TYPE_BOOLEAN: add(ControlKind::Toggle); break;
             case FF_TYPE_OPTION:
-                if (!p.options.empty()) controls.push_back(Single(p, ControlKind::Options));
+                if (!p.options.empty()) add(ControlKind::Options);
                 break;
-            case FF_TYPE_INTEGER: controls.push_back(Single(p, ControlKind::Integer)); break;
+            case FF_TYPE_INTEGER: add(ControlKind::Integer); break;
             case FF_TYPE_EVENT:
             case FF_TYPE_TEXT:
             case FF_TYPE_FILE:
             case FF_TYPE_BUFFER: break;
-            default: controls.push_back(Single(p, ControlKind::Slider)); break;
+            default: add(ControlKind::Slider); break;
         }
     }
     return controls;

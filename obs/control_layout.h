@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/param_descriptions.h"
 #include "host/core/plugin_library.h"
 
 enum class ControlKind { Slider, Integer, Options, Toggle, Colour };
@@ -20,11 +21,14 @@ struct Control {
     float min = 0.0f, max = 1.0f;
     float defaults[3] = {0.0f, 0.0f, 0.0f};  // one value, or red, green and blue
     std::vector<std::string> options;
+    std::string help;   // what the control does, from the descriptions file; may be empty
 };
 
 // The controls in parameter order; events, text, file and buffer parameters
-// have no control (their values are not floats a slider can hold).
-std::vector<Control> LayoutControls(const std::vector<HostParam>& params);
+// have no control (their values are not floats a slider can hold). Each takes
+// its parameter's description as help (a colour: its red parameter's).
+std::vector<Control> LayoutControls(const std::vector<HostParam>& params,
+                                    const ParamDescriptions& descriptions = {});
 
 // The settings key of a parameter name.
 std::string ControlKey(const std::string& name);

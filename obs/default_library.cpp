@@ -3,8 +3,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-namespace {
-
 std::string ModuleFolder() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<const void*>(&DefaultLibraryPath), &info) || !info.dli_fname)
@@ -13,8 +11,6 @@ std::string ModuleFolder() {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
-
-}  // namespace
 
 std::string DefaultLibraryPath() {
     const std::string beside = ModuleFolder() + "/" SILKRUN_PLUGIN_FILE_NAME;

@@ -5,3 +5,7 @@
 #include <string>
 
 std::string DefaultLibraryPath();
+
+// The folder holding this module, where the install also puts the parameter
+// descriptions; empty when the system cannot say.
+std::string ModuleFolder();

@@ -69,7 +69,11 @@ LoadedEffect LoadEffect(const std::string& path) {
     if (auto setLog = reinterpret_cast<SetLog>(effect.library->Symbol("SetLogCallback")))
         setLog(LogFromEffect);
     const std::vector<HostParam> params = effect.library->QueryParams();
-    effect.controls = LayoutControls(params);
+    ParamDescriptions descriptions;
+    const std::string& id = effect.library->info().uniqueId;
+    if (!descriptions.Load(DescriptionFiles(ModuleFolder()), id, &error))
+        blog(LOG_WARNING, "[FFGL Effect] %s", error.c_str());
+    effect.controls = LayoutControls(params, descriptions);
     effect.paramCount = params.size();
     const HostPluginInfo& info = effect.library->info();
     effect.status = info.name + " " + std::to_string(info.versionMajor) + "." +

@@ -14,31 +14,35 @@ double Step(const Control& c) {
     return span > 0.0 ? span / 1000.0 : 0.001;
 }
 
-void AddControl(obs_properties_t* props, const Control& c) {
+obs_property_t* AddControl(obs_properties_t* props, const Control& c) {
     const char* key = c.key.c_str();
     const char* label = c.label.c_str();
     switch (c.kind) {
         case ControlKind::Slider:
-            obs_properties_add_float_slider(props, key, label, c.min, c.max, Step(c));
-            break;
+            return obs_properties_add_float_slider(props, key, label, c.min, c.max, Step(c));
         case ControlKind::Integer:
-            obs_properties_add_int_slider(props, key, label, static_cast<int>(std::lround(c.min)),
-                                          static_cast<int>(std::lround(c.max)), 1);
-            break;
+            return obs_properties_add_int_slider(props, key, label,
+                                                 static_cast<int>(std::lround(c.min)),
+                                                 static_cast<int>(std::lround(c.max)), 1);
         case ControlKind::Options: {
             obs_property_t* list = obs_properties_add_list(props, key, label, OBS_COMBO_TYPE_LIST,
                                                            OBS_COMBO_FORMAT_STRING);
             for (const std::string& option : c.options)
                 obs_property_list_add_string(list, option.c_str(), option.c_str());
-            break;
+            return list;
         }
         case ControlKind::Toggle:
-            obs_properties_add_bool(props, key, label);
-            break;
+            return obs_properties_add_bool(props, key, label);
         case ControlKind::Colour:
-            obs_properties_add_color(props, key, label);
-            break;
+            return obs_properties_add_color(props, key, label);
     }
+    return nullptr;
+}
+
+// OBS shows a control's long description as its tooltip.
+void AddDescribedControl(obs_properties_t* props, const Control& c) {
+    obs_property_t* control = AddControl(props, c);
+    if (control && !c.help.empty()) obs_property_set_long_description(control, c.help.c_str());
 }
 
 }  // namespace
@@ -50,7 +54,7 @@ void AddEffectControls(obs_properties_t* props, const std::vector<Control>& cont
     obs_property_text_set_info_type(line, failed ? OBS_TEXT_INFO_ERROR : OBS_TEXT_INFO_NORMAL);
     for (const Control& c : controls) {
         if (c.group.empty()) {
-            AddControl(props, c);
+            AddDescribedControl(props, c);
             continue;
         }
         const std::string groupKey = kGroupPrefix + c.group;
@@ -60,7 +64,7 @@ void AddEffectControls(obs_properties_t* props, const std::vector<Control>& cont
             group = obs_properties_add_group(props, groupKey.c_str(), c.group.c_str(),
                                              OBS_GROUP_NORMAL, content);
         }
-        AddControl(obs_property_group_content(group), c);
+        AddDescribedControl(obs_property_group_content(group), c);
     }
 }
 

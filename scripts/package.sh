@@ -29,7 +29,7 @@ cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DSILKRUN_TESTS
   -DSILKRUN_WINDOWS=ON -DSILKRUN_OBS_PLUGIN_DIR="$work/obs-plugins" \
   >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
 cmake --build "$work/build" -j"$jobs" \
-  --target Qimlab_Silkrun fxhost obs-ffgl-host parameter_docs silkrun_windows \
+  --target Qimlab_Silkrun fxhost obs-ffgl-host silkrun_windows \
   >"$work/build.log" || { tail -50 "$work/build.log"; exit 1; }
 # The OBS module folder as OBS loads it, laid out by the build's own install rule.
 cmake --install "$work/build" --component obs >"$work/install.log" \
@@ -43,12 +43,16 @@ if [ "${version%.*}" != "$plugin_version" ]; then
   echo "FAIL: release $version, but the plug-in reports version $plugin_version"; exit 1
 fi
 
-# stage FOLDER: the documents and presets every package holds.
+# stage FOLDER: the documents, the parameter guide (its pages, their strips, and
+# the descriptions that fxhost view shows as tooltips) and the presets every
+# package holds.
 stage_documents() {
   local folder=$1
-  mkdir -p "$folder/presets"
+  mkdir -p "$folder/presets" "$folder/guide"
   cp "$work/src/presets/"*.json "$folder/presets/"
-  cp "$work/src/docs/parameters.md" "$work/src/LICENSE" "$work/src/CHANGELOG.md" \
+  cp "$work/src/docs/guide/"*.jpg "$folder/guide/"
+  cp "$work/src/docs/parameters.md" "$work/src/docs/guide.html" \
+     "$work/src/docs/parameter-descriptions.json" "$work/src/LICENSE" "$work/src/CHANGELOG.md" \
      "$work/src/INSTALL.txt" "$folder/"
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 std::string Number(float value) {
@@ -32,24 +34,37 @@ std::string OptionsText(const HostParam& p, const char* separator) {
 
 }  // namespace
 
-void PrintPluginInfo(const PluginLibrary& library, bool markdown, std::ostream& out) {
+void PrintPluginInfo(const PluginLibrary& library, bool json, std::ostream& out) {
     const HostPluginInfo& info = library.info();
     const std::vector<HostParam> params = library.QueryParams();
     const std::string version =
         std::to_string(info.versionMajor) + "." + std::to_string(info.versionMinor);
     const std::string api = std::to_string(info.apiMajor) + "." + std::to_string(info.apiMinor);
 
-    if (markdown) {
-        out << "# " << info.name << " parameters\n\n"
-            << info.description << "\n\n"
-            << "Plug-in ID `" << info.uniqueId << "`, version " << version << ", FFGL API " << api
-            << ", " << params.size() << " parameters.\n\n"
-            << "| # | Name | Type | Group | Default | Range | Options |\n"
-            << "|---|---|---|---|---|---|---|\n";
-        for (const HostParam& p : params)
-            out << "| " << p.index << " | " << p.name << " | " << ParamTypeName(p.type) << " | "
-                << p.group << " | " << DefaultText(p) << " | " << Number(p.min) << " to "
-                << Number(p.max) << " | " << OptionsText(p, ", ") << " |\n";
+    if (json) {
+        nlohmann::ordered_json doc;
+        doc["id"] = info.uniqueId;
+        doc["name"] = info.name;
+        doc["version"] = version;
+        doc["api"] = api;
+        doc["description"] = info.description;
+        doc["about"] = info.about;
+        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+        for (const HostParam& p : params) {
+            nlohmann::ordered_json row;
+            row["index"] = p.index;
+            row["name"] = p.name;
+            row["type"] = ParamTypeName(p.type);
+            row["group"] = p.group;
+            row["default"] = p.defaultValue;
+            row["default_text"] = DefaultText(p);
+            row["min"] = p.min;
+            row["max"] = p.max;
+            row["options"] = p.options;
+            rows.push_back(row);
+        }
+        doc["parameters"] = rows;
+        out << doc.dump(2) << "\n";
         return;
     }
 

@@ -1,7 +1,8 @@
 #pragma once
-// `fxhost info`: the plug-in's information and parameter table.
+// `fxhost info`: the plug-in's information and parameter table, as text for a
+// reader or as JSON for scripts (the parameter guide reads it).
 #include <ostream>
 
 #include "host/core/plugin_library.h"
 
-void PrintPluginInfo(const PluginLibrary& library, bool markdown, std::ostream& out);
+void PrintPluginInfo(const PluginLibrary& library, bool json, std::ostream& out);

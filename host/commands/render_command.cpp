@@ -18,6 +18,7 @@
 #include "host/audio/audio_decode.h"
 #include "host/audio/beat_map.h"
 #include "host/commands/progress_bar.h"
+#include "host/commands/sweep_strip.h"
 #include "host/core/command_failure.h"
 #include "host/core/effect_session.h"
 #include "host/core/fixed_step.h"
@@ -54,6 +55,24 @@ bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& pat
 }
 
 }  // namespace
+
+bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptions& o, int i,
+                    const BeatMap* music, const std::vector<ParamSetting>& settings, Image& in,
+                    Image& out, std::string* error) {
+    const double t = i / o.fps;
+    FrameTiming timing{t, o.bpm > 0.0, static_cast<float>(o.bpm), 0.0f};
+    if (music) {
+        const HostBeat beat = HostBeatFor(music->At(t), kEffectDefaultTempo, i == 0);
+        timing = FrameTiming{t, true, beat.bpm, beat.barPhase};
+    } else if (timing.sendBeat) {
+        // A VJ host's bar phase: four beats to the bar, advancing with time.
+        const double bars = t * o.bpm / 60.0 / 4.0;
+        timing.barPhase = static_cast<float>(bars - std::floor(bars));
+    }
+    // The seed moves the built-in performer to another point of its sway.
+    return input.Next(t + 10.0 * o.seed, o.width, o.height, in, error) &&
+           session.Render(in, timing, settings, out, error);
+}
 
 int RunRender(const RenderOptions& options) {
     RenderOptions o = options;
@@ -119,6 +138,11 @@ int RunRender(const RenderOptions& options) {
     hostgl::Api gl;
     if (!hostgl::Load(gl, HostGLContext::GetProc)) return CommandFailed("the OpenGL context lacks functions the host needs");
 
+    const BeatMap* music = followMusic ? &beatMap : nullptr;
+    if (!o.sweep.empty())
+        return RenderSweep(plugin, params, gl, *input, o, frames, music, resolved.settings,
+                           background, std::cout);
+
     std::unique_ptr<FrameOutput> output;
     if (!o.output.empty()) {
         output = OpenFrameOutput(o.output, o.width, o.height, o.fps, background, &error,
@@ -135,19 +159,8 @@ int RunRender(const RenderOptions& options) {
     ProgressBar progress(frames, !o.quiet && (o.progress || isatty(STDERR_FILENO)));
     Image in, out;
     for (int i = 0; i < frames; ++i) {
-        const double t = i / o.fps;
-        FrameTiming timing{t, o.bpm > 0.0, static_cast<float>(o.bpm), 0.0f};
-        if (followMusic) {
-            const HostBeat beat = HostBeatFor(beatMap.At(t), kEffectDefaultTempo, i == 0);
-            timing = FrameTiming{t, true, beat.bpm, beat.barPhase};
-        } else if (timing.sendBeat) {
-            // A VJ host's bar phase: four beats to the bar, advancing with time.
-            const double bars = t * o.bpm / 60.0 / 4.0;
-            timing.barPhase = static_cast<float>(bars - std::floor(bars));
-        }
-        // The seed moves the built-in performer to another point of its sway.
-        if (!input->Next(t + 10.0 * o.seed, o.width, o.height, in, &error)) return CommandFailed(error);
-        if (!session.Render(in, timing, resolved.settings, out, &error)) return CommandFailed(error);
+        if (!RenderRunFrame(session, *input, o, i, music, resolved.settings, in, out, &error))
+            return CommandFailed(error);
         if (output && !output->Write(out, i, &error)) return CommandFailed(error);
         if (sheet && sheet->Wants(i)) sheet->Add(out, i);
         progress.Update(i + 1);

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "host/core/effect_session.h"
+#include "host/media/frame_input.h"
+
 struct RenderOptions {
     std::string library;
     std::string input;        // empty: the built-in performer
@@ -21,6 +24,8 @@ struct RenderOptions {
     unsigned seed = 0;
     bool quiet = false;
     bool progress = false;    // force the progress bar even when stderr is no terminal
+    std::string sweep;        // a parameter to show from its minimum to its maximum, or empty
+    int sweepSteps = 5;       // frames of a sweep over a continuous range
 };
 
 // The output size when neither --size nor the input gives one.
@@ -29,3 +34,11 @@ constexpr int kPerformerHeight = 720;
 
 // Returns the process exit code; messages go to standard error.
 int RunRender(const RenderOptions& options);
+
+class BeatMap;
+
+// Frame i of a run: the input at its time, the beat (from music's map, or the
+// fixed tempo when one is given), the settings, then the effect into out.
+bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptions& options, int i,
+                    const BeatMap* music, const std::vector<ParamSetting>& settings, Image& in,
+                    Image& out, std::string* error);

@@ -33,7 +33,7 @@ public:
           params_(std::move(params)),
           clock_(o.fps),
           probe_(plugin),
-          panel_(params_, plugin.info().name + " - fxhost view") {}
+          panel_(params_, plugin.info()) {}
 
     // Opens the window and runs frames until quit, the window closes or
     // --frames; the process exit code.

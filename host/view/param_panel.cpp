@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iostream>
+
+#include "host/core/executable_path.h"
 
 namespace {
 
@@ -19,15 +22,33 @@ void Section(const char* name) {
     ImGui::Separator();
 }
 
+// The hovered row's description, wrapped to a readable width.
+void Tooltip(const std::string& text) {
+    if (text.empty() || !ImGui::IsItemHovered()) return;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 26.0f);
+    ImGui::TextUnformatted(text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
 }  // namespace
 
-ParamPanel::ParamPanel(const std::vector<HostParam>& params, std::string title)
-    : params_(params), groups_(LayoutPanel(params)), title_(std::move(title)) {}
+ParamPanel::ParamPanel(const std::vector<HostParam>& params, const HostPluginInfo& info)
+    : params_(params), groups_(LayoutPanel(params)), title_(info.name + " - fxhost view") {
+    ParamDescriptions descriptions;
+    std::string error;
+    // Without the file the panel still works, only without words.
+    if (!descriptions.Load(DescriptionFiles(ExecutableFolder()), info.uniqueId, &error))
+        std::cerr << "fxhost: warning: " << error << "\n";
+    for (const HostParam& p : params) helpTexts_.push_back(descriptions.HelpText(p.name));
+}
 
 void ParamPanel::DrawRow(const PanelRow& row, PanelState& state) const {
     const HostParam& p = params_[row.index];
     float& v = state.values[row.index];
     ImGui::PushID(static_cast<int>(row.index));
+    ImGui::BeginGroup();
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(row.label.c_str());
     ImGui::SameLine(kLabelColumn);
@@ -85,6 +106,8 @@ void ParamPanel::DrawRow(const PanelRow& row, PanelState& state) const {
         ImGui::SameLine();
         ImGui::TextDisabled("%s", state.displays[row.index].c_str());
     }
+    ImGui::EndGroup();
+    Tooltip(helpTexts_[row.index]);
     ImGui::PopID();
 }
 

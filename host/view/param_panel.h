@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/param_descriptions.h"
 #include "host/core/plugin_library.h"
 #include "host/view/live_clock.h"
 #include "host/view/panel_layout.h"
@@ -26,7 +27,9 @@ struct PanelState {
 
 class ParamPanel {
 public:
-    explicit ParamPanel(const std::vector<HostParam>& params, std::string title);
+    // The title names the plug-in; each control's description, looked up by the
+    // plug-in's ID in the descriptions file, is its tooltip.
+    ParamPanel(const std::vector<HostParam>& params, const HostPluginInfo& info);
     // Draws the panel at x, covering width × height of the window.
     std::vector<ViewAction> Draw(PanelState& state, const LiveClock& clock, float x, float width,
                                  float height) const;
@@ -38,4 +41,5 @@ private:
     const std::vector<HostParam>& params_;
     std::vector<PanelGroup> groups_;
     std::string title_;
+    std::vector<std::string> helpTexts_;  // by parameter index; empty: no words for it
 };

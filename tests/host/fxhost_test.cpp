@@ -103,19 +103,26 @@ std::vector<ParamRow> ParsePlainListing(const std::string& text) {
     return rows;
 }
 
-std::vector<ParamRow> ParseMarkdownTable(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line;
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// `fxhost info --json` in the plain listing's terms.
+std::vector<ParamRow> RowsFromJson(const std::string& text) {
     std::vector<ParamRow> rows;
-    while (std::getline(lines, line)) {
-        if (line.rfind("| ", 0) != 0 || line.rfind("| # ", 0) == 0) continue;
-        std::vector<std::string> cells;
-        std::istringstream parts(line.substr(1));
-        std::string cell;
-        while (std::getline(parts, cell, '|')) cells.push_back(Trim(cell));
-        EXPECT_EQ(cells.size(), 7u) << line;
-        if (cells.size() != 7) continue;
-        rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6]});
+    const nlohmann::json doc = nlohmann::json::parse(text);
+    for (const auto& p : doc.at("parameters")) {
+        std::string options;
+        for (std::size_t i = 0; i < p.at("options").size(); ++i)
+            options += (i ? ", " : "") + std::to_string(i) + " " +
+                       p.at("options")[i].get<std::string>();
+        rows.push_back({std::to_string(p.at("index").get<int>()), p.at("name"), p.at("type"),
+                        p.at("group"), p.at("default_text"),
+                        Number(p.at("min").get<double>()) + " to " +
+                            Number(p.at("max").get<double>()),
+                        options});
     }
     return rows;
 }
@@ -195,20 +202,18 @@ TEST_F(FxhostInfo, ListsEveryParameterWithItsIndex) {
     EXPECT_EQ(rows.back(), (ParamRow{"38", "Mix", "standard", "Output", "1", "0 to 1", ""}));
 }
 
-TEST_F(FxhostInfo, MarkdownTableRowsMatchThePlainListing) {
+TEST_F(FxhostInfo, JsonRowsMatchThePlainListing) {
     const Outcome plain = Fxhost({"info", SILKRUN_PLUGIN_PATH});
-    const Outcome markdown = Fxhost({"info", SILKRUN_PLUGIN_PATH, "--markdown"});
+    const Outcome json = Fxhost({"info", SILKRUN_PLUGIN_PATH, "--json"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    ASSERT_EQ(markdown.exitCode, 0) << markdown.err;
-    EXPECT_NE(markdown.out.find("| # | Name | Type | Group | Default | Range | Options |\n"
-                                "|---|---|---|---|---|---|---|\n"),
-              std::string::npos)
-        << markdown.out;
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc.at("id"), "QMSR");
+    EXPECT_EQ(doc.at("name"), "Qim FX Silkrun");
 
     const std::vector<ParamRow> expected = ParsePlainListing(plain.out);
-    const std::vector<ParamRow> rows = ParseMarkdownTable(markdown.out);
     ASSERT_EQ(expected.size(), 39u);
-    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(RowsFromJson(json.out), expected);
 }
 
 TEST_F(FxhostInfo, LibrariesThatAreNotFfglEffectsFailClearly) {
@@ -575,6 +580,50 @@ TEST_F(FxhostRender, ContactSheetHoldsUpToTwelveFramesFourAcross) {
         EXPECT_EQ(sheet.width, c.width);
         EXPECT_EQ(sheet.height, c.height);
     }
+}
+
+// A sweep renders the same run once per value, each on a fresh instance, and
+// lays the last frames side by side with a two-pixel gap.
+TEST_F(FxhostRender, SweepShowsEveryValueOfOneControlSideBySide) {
+    const struct {
+        Args args;
+        std::vector<std::string> lines;  // value, tab, the plug-in's text
+    } cases[] = {
+        {{"--sweep", "Thickness"}, {"0\t0.00", "0.25\t0.25", "0.5\t0.50", "0.75\t0.75", "1\t1.00"}},
+        {{"--sweep", "Direction", "--sweep-steps", "3"}, {"-180\t-180.00", "0\t0.00", "180\t180.00"}},
+        {{"--sweep", "Follow Subject"}, {"0\tOff", "1\tOn"}},
+        {{"--sweep", "Quality", "--set", "Mix=0"},
+         {"0\tAuto", "1\tLow", "2\tMedium", "3\tHigh", "4\tFull Size"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const Outcome run = Render(Concat(c.args, {"--frames", "2", "--output", Out("strip.png").string()}));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> lines;
+        std::istringstream out(run.out);
+        for (std::string line; std::getline(out, line);) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+        Image strip;
+        if (!LoadPng(Out("strip.png"), strip)) continue;
+        const int n = static_cast<int>(c.lines.size());
+        ASSERT_EQ(strip.width, n * 64 + (n - 1) * 2);
+        ASSERT_EQ(strip.height, 36);
+        // With Mix at 0 every frame is the input, so every cell is the same.
+        const bool alike = c.args.back() == "Mix=0";
+        bool differ = false;
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int k = 0; k < 3; ++k)
+                    differ = differ || strip.Pixel(x, y)[k] != strip.Pixel(x + 66, y)[k];
+        EXPECT_NE(differ, alike) << "first and second cell";
+    }
+}
+
+TEST_F(FxhostRender, SweepOfAnUnknownControlSuggestsOneAndWritesNothing) {
+    const Outcome run = Render({"--sweep", "Thicknes", "--output", Out("strip.png").string()});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find("did you mean \"Thickness\""), std::string::npos) << run.err;
+    EXPECT_TRUE(OutFiles().empty());
 }
 
 TEST_F(FxhostRender, PngKeepsStraightAlpha) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 HostParam Param(FFUInt32 index, const char* name, FFUInt32 type, float def = 0.5f,
@@ -62,6 +65,32 @@ TEST(ControlLayout, KeysFollowNamesNotPositions) {
     EXPECT_EQ(first[0].key, second[1].key);
     EXPECT_EQ(first[0].index, 0u);
     EXPECT_EQ(second[1].index, 1u);
+}
+
+// OBS shows a control's help as its long description: a colour takes its red
+// parameter's words, an option list its options' lines, an undescribed one none.
+TEST(ControlLayout, EachControlTakesItsParametersDescription) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "control_layout_descriptions.json";
+    std::ofstream(file) << R"({"ABCD": {"parameters": {
+        "Tint": {"text": "The tint."}, "Tint_green": {"text": "Its green."},
+        "Style": {"text": "The style.", "options": [{"name": "Fall", "text": "Down."}]}}}})";
+    ParamDescriptions descriptions;
+    std::string error;
+    ASSERT_TRUE(descriptions.Load({file}, "ABCD", &error)) << error;
+    std::filesystem::remove(file);
+
+    std::vector<HostParam> params = {Param(0, "Style", FF_TYPE_OPTION),
+                                     Param(1, "Tint", FF_TYPE_RED),
+                                     Param(2, "Tint_green", FF_TYPE_GREEN),
+                                     Param(3, "Tint_blue", FF_TYPE_BLUE),
+                                     Param(4, "Amount", FF_TYPE_STANDARD)};
+    params[0].options = {"Fall"};
+    const std::vector<Control> controls = LayoutControls(params, descriptions);
+    ASSERT_EQ(controls.size(), 3u);
+    EXPECT_EQ(controls[0].help, "The style.\n\nFall: Down.");
+    EXPECT_EQ(controls[1].help, "The tint.");
+    EXPECT_EQ(controls[2].help, "");
 }
 
 TEST(ControlLayout, ColoursPackAsObsStoresThem) {

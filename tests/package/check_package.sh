@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/package.sh in a fresh clone of the commit under test, with a
 # stray build folder and an untracked preset planted in the clone, and checks
-# what a user would download: each archive holds exactly the release's files,
+# what a user would download: each archive holds exactly the release's files
+# (the parameter guide with every strip it shows among them),
 # the checksums verify, the unpacked Linux fxhost renders a preset by name with
 # the plug-in beside it on a machine without GLFW and Debian's stb library,
 # the Linux binaries need no library beyond the C and C++ runtimes and GL, and
@@ -44,8 +45,10 @@ sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not verify"
 # expected FOLDER BINARY...: the sorted file list of a package.
 expected() {
   local folder=$1; shift
-  { for f in "$@" CHANGELOG.md INSTALL.txt LICENSE parameters.md; do echo "$folder/$f"; done
-    git -C "$repo" ls-files presets | sed "s|^|$folder/|"; } | LC_ALL=C sort
+  { for f in "$@" CHANGELOG.md INSTALL.txt LICENSE parameters.md guide.html \
+      parameter-descriptions.json; do echo "$folder/$f"; done
+    git -C "$repo" ls-files presets | sed "s|^|$folder/|"
+    git -C "$repo" ls-files docs/guide | sed "s|^docs/|$folder/|"; } | LC_ALL=C sort
 }
 windows=Silkrun-$version-windows-x64
 linux=Silkrun-$version-linux-x86_64
@@ -54,6 +57,7 @@ diff -u <(expected "$windows" Qimlab_Silkrun.dll fxhost.exe) \
 obs_module=obs-ffgl-host
 diff -u <(expected "$linux" Qimlab_Silkrun.so fxhost install-obs.sh \
             "$obs_module/bin/64bit/$obs_module.so" "$obs_module/bin/64bit/Qimlab_Silkrun.so" \
+            "$obs_module/bin/64bit/parameter-descriptions.json" \
             $(git -C "$repo" ls-files obs/data | sed "s|^obs/|$obs_module/|")) \
         <(tar -tzf "${tars[0]}" | grep -v '/$' | LC_ALL=C sort) || fail "the tarball's files differ"
 
@@ -118,6 +122,13 @@ python3 "$here/../obs/obs_recording_test.py" effect --obs "$obs" --xvfb "$xvfb" 
   --fxhost "$PWD/$linux/fxhost" --picture-tool "$picture_tool" --work "$work/obs" \
   || fail "OBS did not record the effect with the filter from the archive"
 grep -q 'Qimlab' "$windows/LICENSE" || fail "LICENSE names no copyright holder"
+# The guide opens from the unpacked folder: every strip it shows is beside it.
+for folder in "$windows" "$linux"; do
+  grep -q 'guide.html' "$folder/INSTALL.txt" || fail "$folder/INSTALL.txt does not point to guide.html"
+  for picture in $(grep -o 'src="guide/[^"]*"' "$folder/guide.html" | sed 's/src="//; s/"$//'); do
+    [ -f "$folder/$picture" ] || fail "$folder/guide.html shows $picture, which is not in the package"
+  done
+done
 
 "$here/../windows/check_version_resource.py" "$windows/Qimlab_Silkrun.dll" "$linux/fxhost"
 bash "$repo/scripts/check_dll_tables.sh" "$windows/Qimlab_Silkrun.dll"

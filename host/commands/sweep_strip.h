@@ -1,0 +1,24 @@
+#pragma once
+// `fxhost render --sweep NAME`: what one control does, as a strip. The same run
+// is rendered once for each of the control's values, from its minimum to its
+// maximum, on a fresh instance each time, and the last frames are laid side by
+// side over the background.
+#include <string>
+#include <vector>
+
+#include "host/commands/render_command.h"
+#include "host/core/effect_session.h"
+#include "host/media/frame_input.h"
+#include "host/media/frame_output.h"
+
+// The values a sweep shows: every option of an option list, off and on for a
+// toggle, otherwise `steps` values evenly from the minimum to the maximum.
+std::vector<float> SweepValues(const HostParam& param, int steps);
+
+// Renders the strip into options.output (a PNG), each frame with the beat of
+// music (null: the fixed tempo, if any), and prints one line per frame,
+// "value<TAB>the plug-in's text for it", to out. Returns the exit code.
+int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& params,
+                const hostgl::Api& gl, FrameInput& input, const RenderOptions& options,
+                int frames, const BeatMap* music, const std::vector<ParamSetting>& base,
+                const Background& background, std::ostream& out);

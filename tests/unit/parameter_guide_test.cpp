@@ -1,0 +1,180 @@
+// The parameter guide against the plug-in as a host sees it: every control has
+// words (and every option a line), nothing describes a control the plug-in no
+// longer has, and the generated guide shows each control under its own name
+// with a strip. A new or renamed parameter fails here until the descriptions
+// file and the guide (scripts/make_guide.py) follow.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/core/param_descriptions.h"
+#include "host/core/param_settings.h"
+#include "host/core/plugin_library.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDocs = SILKRUN_DOCS_DIR;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ParameterGuide : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        ASSERT_TRUE(plugin_.Load(SILKRUN_PLUGIN_PATH, &error)) << error;
+        params_ = plugin_.QueryParams();
+        ASSERT_FALSE(params_.empty());
+    }
+    static void TearDownTestSuite() { plugin_.Unload(); }
+
+    static nlohmann::json Entries() {
+        const nlohmann::json doc =
+            nlohmann::json::parse(ReadText(kDocs / kDescriptionsFileName));
+        return doc.at(plugin_.info().uniqueId).at("parameters");
+    }
+
+    static PluginLibrary plugin_;
+    static std::vector<HostParam> params_;
+};
+
+PluginLibrary ParameterGuide::plugin_;
+std::vector<HostParam> ParameterGuide::params_;
+
+// The view's font has ASCII only: anything else would show as '?' in a tooltip.
+bool PrintableAscii(const std::string& text) {
+    for (const unsigned char c : text)
+        if (c < 32 || c > 126) return false;
+    return true;
+}
+
+TEST_F(ParameterGuide, EveryParameterAndOptionHasWordsAndNothingElseDoes) {
+    ParamDescriptions descriptions;
+    std::string error;
+    ASSERT_TRUE(descriptions.Load({kDocs / kDescriptionsFileName}, plugin_.info().uniqueId, &error))
+        << error;
+    for (const HostParam& p : params_) {
+        SCOPED_TRACE(p.name);
+        const ParamDescription* d = descriptions.Find(p.name);
+        if (!d) {
+            ADD_FAILURE() << "no description: add one to docs/" << kDescriptionsFileName;
+            continue;
+        }
+        EXPECT_GT(d->text.size(), 40u) << d->text;
+        EXPECT_TRUE(PrintableAscii(d->text)) << d->text;
+        std::vector<std::string> optionNames;
+        for (const OptionDescription& o : d->options) {
+            optionNames.push_back(o.name);
+            EXPECT_FALSE(o.text.empty()) << o.name;
+            EXPECT_TRUE(PrintableAscii(o.text)) << o.text;
+        }
+        EXPECT_EQ(optionNames, p.options);
+    }
+    const nlohmann::json entries = Entries();
+    for (const auto& [name, entry] : entries.items()) {
+        bool known = false;
+        for (const HostParam& p : params_) known = known || p.name == name;
+        EXPECT_TRUE(known) << "\"" << name << "\" is described but the plug-in has no such parameter";
+    }
+}
+
+TEST_F(ParameterGuide, StripSettingsNameRealControlsAndValues) {
+    const nlohmann::json entries = Entries();
+    for (const auto& [name, entry] : entries.items()) {
+        const auto strip = entry.find("strip");
+        if (strip == entry.end() || !strip->contains("set")) continue;
+        for (const auto& assignment : strip->at("set")) {
+            SettingResult result;
+            std::string error;
+            EXPECT_TRUE(ResolveSetting(params_, assignment.get<std::string>(), result, &error))
+                << name << ": " << error;
+            EXPECT_TRUE(result.warnings.empty()) << name << ": " << assignment;
+        }
+    }
+}
+
+// The generated guide, in the plug-in's groups and order, one strip each.
+TEST_F(ParameterGuide, GuideShowsEveryControlUnderItsNameWithAStrip) {
+    const std::string markdown = ReadText(kDocs / "parameters.md");
+    const std::string page = ReadText(kDocs / "guide.html");
+    std::vector<std::string> groups, names, expectedGroups, expectedNames;
+    for (const HostParam& p : params_) {
+        if (expectedGroups.empty() || expectedGroups.back() != p.group) expectedGroups.push_back(p.group);
+        expectedNames.push_back(p.name);
+    }
+
+    const std::regex heading("^(##|###) (.+)$"), picture(R"(\]\((guide/[a-z0-9-]+\.jpg)\))");
+    std::istringstream lines(markdown);
+    std::string line, pending;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, heading)) {
+            EXPECT_EQ(pending, "") << "no strip under \"" << pending << "\"";
+            (m[1] == "##" ? groups : names).push_back(m[2]);
+            pending = m[1] == "###" ? m[2].str() : "";
+        } else if (std::regex_search(line, m, picture) && !pending.empty()) {
+            SCOPED_TRACE(pending);
+            EXPECT_TRUE(fs::is_regular_file(kDocs / m[1].str())) << m[1];
+            EXPECT_NE(page.find("<h3 id=\"" + fs::path(m[1].str()).stem().string() + "\">" +
+                                pending + "</h3>"),
+                      std::string::npos);
+            EXPECT_NE(page.find("src=\"" + m[1].str() + "\""), std::string::npos);
+            pending.clear();
+        }
+    }
+    EXPECT_EQ(pending, "") << "no strip under \"" << pending << "\"";
+    EXPECT_EQ(groups, expectedGroups);
+    EXPECT_EQ(names, expectedNames) << "regenerate the guide: python3 scripts/make_guide.py";
+}
+
+// Hosts show one text per control: the words, then a line per option. A file
+// that is missing is no error (the controls go without words); one that is
+// broken is, with its path in the message.
+TEST(ParamDescriptions, HelpTextAndFilesThatAreMissingOrBroken) {
+    const fs::path folder = fs::temp_directory_path() / "param_descriptions_test";
+    fs::create_directories(folder);
+    const struct {
+        const char* content;  // null: no file
+        bool loads;
+        const char* help;     // of "Mode"
+    } cases[] = {
+        {R"({"ABCD": {"parameters": {"Mode": {"text": "Picks a mode.",
+            "options": [{"name": "Calm", "text": "Slow."}, {"name": "Wild", "text": "Fast."}]}}}})",
+         true, "Picks a mode.\n\nCalm: Slow.\nWild: Fast."},
+        {R"({"ABCD": {"parameters": {"Mode": {"text": "Plain."}}}})", true, "Plain."},
+        {R"({"WXYZ": {"parameters": {"Mode": {"text": "Another plug-in's."}}}})", true, ""},
+        {nullptr, true, ""},
+        {R"({"ABCD": {"parameters": {"Mode": {"words": "no text key"}}}})", false, ""},
+        {"{not json", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content ? c.content : "(no file)");
+        const fs::path file = folder / kDescriptionsFileName;
+        fs::remove(file);
+        if (c.content) std::ofstream(file, std::ios::binary) << c.content;
+        ParamDescriptions descriptions;
+        std::string error;
+        EXPECT_EQ(descriptions.Load({folder / "absent.json", file}, "ABCD", &error), c.loads);
+        EXPECT_EQ(descriptions.HelpText("Mode"), c.help);
+        if (!c.loads) {
+            EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        }
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
