@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     viewCommand->add_option("--bpm", view.bpm, "tempo sent with the bar phase")->capture_default_str();
     viewCommand->add_option("--audio", view.audio,
                             "follow the beat of this audio file (played in step with the view's "
-                            "clock), or 'capture' to listen to the default capture device");
+                            "clock), or 'capture' to listen to the default capture device; Tap or "
+                            "the BPM field take over, key A (script: follow-audio on) gives it back");
     viewCommand->add_option("--script", view.script, "file of timed actions (set, tap, screenshot, ...)");
     viewCommand->add_option("--frames", view.frames, "stop after this many frames")
         ->check(CLI::Range(1, std::numeric_limits<int>::max()));
