@@ -148,6 +148,10 @@ int main(int argc, char** argv) {
     viewCommand->add_option("--preset", view.preset, "JSON file of name: value settings");
     viewCommand->add_option("--fps", view.fps, "fixed frame step of 1/fps (as render --fps)");
     viewCommand->add_option("--bpm", view.bpm, "tempo sent with the bar phase")->capture_default_str();
+    viewCommand->add_option("--audio", view.audio,
+                            "follow the beat of this audio file (played in step with the view's "
+                            "clock), or 'capture' to listen to the default capture device; Tap or "
+                            "the BPM field take over, key A (script: follow-audio on) gives it back");
     viewCommand->add_option("--script", view.script, "file of timed actions (set, tap, screenshot, ...)");
     viewCommand->add_option("--frames", view.frames, "stop after this many frames")
         ->check(CLI::Range(1, std::numeric_limits<int>::max()));

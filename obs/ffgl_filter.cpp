@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "obs/audio_beat.h"
 #include "obs/bar_phase.h"
 #include "obs/control_layout.h"
 #include "obs/default_library.h"
@@ -43,6 +44,9 @@ struct FfglFilter {
     EffectInstance instance;
     SourceCapture capture;
     uint64_t startNs = 0;
+    bool beatSent = false;
+    // Its own lock: OBS's audio thread feeds it.
+    AudioBeat audio;
     uint32_t refusedCx = 0, refusedCy = 0;  // a size the effect would not instantiate at
 };
 
@@ -96,6 +100,8 @@ void Update(void* data, obs_data_t* settings) {
     SetControlDefaults(settings, f->effect.controls);
     f->values = ReadControlValues(settings, f->effect.controls, f->effect.paramCount);
     f->bpm = obs_data_get_double(settings, kBpmKey);
+    const char* beatSource = obs_data_get_string(settings, kBeatSourceKey);
+    f->audio.Follow(beatSource ? beatSource : "");
 }
 
 void* Create(obs_data_t* settings, obs_source_t* source) {
@@ -124,6 +130,7 @@ void Destroy(void* data) {
 void GetDefaults(obs_data_t* settings) {
     obs_data_set_default_string(settings, kLibraryPathKey, DefaultLibraryPath().c_str());
     obs_data_set_default_double(settings, kBpmKey, 120.0);
+    obs_data_set_default_string(settings, kBeatSourceKey, "");
 }
 
 bool LibraryChanged(void*, obs_properties_t* props, obs_property_t*, obs_data_t* settings) {
@@ -143,6 +150,7 @@ obs_properties_t* GetProperties(void* data) {
     obs_property_t* bpm =
         obs_properties_add_float_slider(props, kBpmKey, "Tempo (BPM, 0: none)", 0.0, 300.0, 0.1);
     obs_property_float_set_suffix(bpm, " BPM");
+    if (f) AddBeatSourceList(props, f->audio.Status());
     if (f) {
         std::lock_guard<std::mutex> lock(f->mutex);
         AddEffectControls(props, f->effect.controls, f->effect.status, f->effect.failed);
@@ -196,6 +204,12 @@ bool RenderEffect(FfglFilter* f, uint32_t cx, uint32_t cy) {
     frame.seconds = static_cast<double>(now - f->startNs) / 1e9;
     frame.bpm = static_cast<float>(bpm);
     frame.barPhase = BarPhase(frame.seconds, bpm);
+    HostBeat heard{};
+    if (f->audio.Beat(now, frame.bpm, !f->beatSent, heard)) {
+        frame.bpm = heard.bpm;
+        frame.barPhase = heard.barPhase;
+    }
+    f->beatSent = true;
     if (!f->instance.Render(frame, values)) return false;
     f->capture.DrawOutput();
     return true;

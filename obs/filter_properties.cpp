@@ -78,3 +78,19 @@ void RemoveEffectControls(obs_properties_t* props) {
     }
     for (const std::string& name : names) obs_properties_remove_by_name(props, name.c_str());
 }
+
+void AddBeatSourceList(obs_properties_t* props, const std::string& status) {
+    obs_property_t* list = obs_properties_add_list(props, kBeatSourceKey, "Beat from audio",
+                                                   OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+    obs_property_list_add_string(list, "None (the tempo above)", "");
+    obs_enum_sources(
+        [](void* param, obs_source_t* source) {
+            if (obs_source_get_output_flags(source) & OBS_SOURCE_AUDIO)
+                obs_property_list_add_string(static_cast<obs_property_t*>(param),
+                                             obs_source_get_name(source),
+                                             obs_source_get_name(source));
+            return true;
+        },
+        list);
+    obs_properties_add_text(props, "beat_status", status.c_str(), OBS_TEXT_INFO);
+}

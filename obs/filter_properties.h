@@ -10,6 +10,8 @@
 
 constexpr const char* kLibraryPathKey = "library_path";
 constexpr const char* kBpmKey = "bpm";
+// The audio source whose beat drives the effect, by name; empty: none.
+constexpr const char* kBeatSourceKey = "beat_source";
 
 // Adds the effect's part of the sheet: a status line (error when failed) and
 // the controls, grouped as the effect groups them.
@@ -17,3 +19,7 @@ void AddEffectControls(obs_properties_t* props, const std::vector<Control>& cont
                        const std::string& status, bool failed);
 // Removes what AddEffectControls added, before the library changes.
 void RemoveEffectControls(obs_properties_t* props);
+
+// "Beat from audio": none, or one of OBS's sources that has sound, and a line
+// telling what is heard.
+void AddBeatSourceList(obs_properties_t* props, const std::string& status);

@@ -49,6 +49,12 @@ void LiveClock::Tap(double now) {
     lastTap_ = now;
 }
 
+void LiveClock::Follow(double bpm, double barPhase) {
+    SetBpm(bpm);
+    if (bpm_ != bpm || !(barPhase >= 0.0 && barPhase < 1.0)) return;
+    downbeat_ = time() - barPhase * 4.0 * 60.0 / bpm_;
+}
+
 double LiveClock::BarPhase() const {
     const double bars = (time() - downbeat_) * bpm_ / 60.0 / 4.0;
     return bars - std::floor(bars);

@@ -28,6 +28,9 @@ public:
     // A tap at host wall-clock time now: taps less than 2 s apart average into
     // the tempo; the first tap of a series marks the downbeat.
     void Tap(double now);
+    // Takes the tempo and bar phase heard in music as the clock's own from
+    // now on, so the bar carries on from there when the music stops leading.
+    void Follow(double bpm, double barPhase);
     // Four beats to the bar, from the downbeat, in 0..1.
     double BarPhase() const;
 

@@ -6,6 +6,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
@@ -134,6 +136,7 @@ bool KeyAction(int key, ViewAction& action) {
         case GLFW_KEY_PERIOD:
         case GLFW_KEY_RIGHT: action.kind = ViewAction::kStep; return true;
         case GLFW_KEY_T: action.kind = ViewAction::kTap; return true;
+        case GLFW_KEY_A: action.kind = ViewAction::kToggleFollowAudio; return true;
         case GLFW_KEY_S: action.kind = ViewAction::kScreenshot; return true;
         case GLFW_KEY_R: action.kind = ViewAction::kRecordToggle; return true;
         case GLFW_KEY_O: action.kind = ViewAction::kToggleOverlay; return true;
@@ -196,8 +199,32 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
             for (const ParamSetting& s : resolved.settings) state_.values[s.index] = s.value;
             return true;
         }
-        case ViewAction::kTap: clock_.Tap(glfwGetTime()); return true;
-        case ViewAction::kBpm: clock_.SetBpm(a.number); return true;
+        // A tempo given by hand wins over the music's until following is switched back on.
+        case ViewAction::kTap:
+            TakeTempoByHand();
+            clock_.Tap(glfwGetTime());
+            return true;
+        case ViewAction::kBpm:
+            TakeTempoByHand();
+            clock_.SetBpm(a.number);
+            return true;
+        case ViewAction::kFollowAudio:
+        case ViewAction::kToggleFollowAudio: {
+            const bool on = a.kind == ViewAction::kFollowAudio ? a.number != 0.0
+                                                                : !state_.heard.follow;
+            if (on && !audio_.open()) {
+                if (error) *error = "no audio to follow (start the view with --audio FILE or capture)";
+                return false;
+            }
+            state_.heard.follow = on;
+            saidBpm_ = 0.0f;
+            if (!on) {
+                char said[64];
+                std::snprintf(said, sizeof said, "the beat is the clock's: %.1f BPM", clock_.bpm());
+                Say(said);
+            }
+            return true;
+        }
         case ViewAction::kSpeed: clock_.SetSpeed(a.number); return true;
         case ViewAction::kPlay: clock_.SetPlaying(true); return true;
         case ViewAction::kPause: clock_.SetPlaying(false); return true;
@@ -264,6 +291,53 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
     return true;
 }
 
+void LiveView::TakeTempoByHand() {
+    if (!state_.heard.follow) return;
+    state_.heard.follow = false;
+    Say("tempo by hand; follow audio (A) gives the beat back to the music");
+}
+
+void LiveView::OpenAudio() {
+    std::string error;
+    if (!audio_.Open(o_.audio, &error)) {
+        char fixed[64];
+        std::snprintf(fixed, sizeof fixed, "; the beat stays at %.1f BPM", clock_.bpm());
+        Say(error + fixed);
+        return;
+    }
+    state_.heard.present = true;
+    state_.heard.follow = true;
+    Say(audio_.capturing() ? "listening to the capture device for the beat"
+                           : "following the beat of " + o_.audio);
+}
+
+void LiveView::FollowAudio(bool firstFrame) {
+    if (!audio_.open()) return;
+    if (audio_.lost()) {
+        audio_.Close();
+        state_.heard = HeardBeat();
+        char fixed[80];
+        std::snprintf(fixed, sizeof fixed, "the capture device stopped; the beat stays at %.1f BPM",
+                      clock_.bpm());
+        Say(fixed);
+        return;
+    }
+    state_.heard.beat = audio_.Advance(clock_.time());
+    state_.heard.sinceBeat = audio_.SinceBeat();
+    if (!state_.heard.follow) return;
+    // The music's beat becomes the clock's, which is what the effect is sent.
+    const BeatInfo& heard = state_.heard.beat;
+    const HostBeat beat = HostBeatFor(heard, static_cast<float>(clock_.bpm()), firstFrame);
+    clock_.Follow(beat.bpm, beat.barPhase);
+    if (heard.hasTempo && std::fabs(heard.bpm - saidBpm_) >= 1.0f) {
+        saidBpm_ = heard.bpm;
+        char said[80];
+        std::snprintf(said, sizeof said, "audio tempo %.1f BPM, confidence %.2f", heard.bpm,
+                      heard.confidence);
+        Say(said);
+    }
+}
+
 void LiveView::DrawFrame(int fbWidth, int fbHeight) {
     gl_.BindFramebuffer(hostgl::FRAMEBUFFER, 0);
     gl_.Viewport(0, 0, fbWidth, fbHeight);
@@ -320,6 +394,7 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
         Teardown();
         return 1;
     }
+    if (!o_.audio.empty()) OpenAudio();
 
     ScriptRunner runner(std::move(script));
     double last = glfwGetTime();
@@ -336,6 +411,7 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
         const double now = glfwGetTime();
         if (frame > 0) clock_.Advance(now - last);
         last = now;
+        FollowAudio(frame == 0);
 
         if (!input_->Next(clock_.time(), session_->width(), session_->height(), frame_, &error)) {
             Say(error + "; back to the built-in performer");

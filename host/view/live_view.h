@@ -13,6 +13,7 @@
 #include "host/core/host_gl.h"
 #include "host/core/plugin_library.h"
 #include "host/media/frame_input.h"
+#include "host/view/beat_follower.h"
 #include "host/view/capture.h"
 #include "host/view/effect_probe.h"
 #include "host/view/gpu_timer.h"
@@ -48,6 +49,11 @@ private:
     bool EnsureEffectSize(std::string* error);
     void OpenInput(const std::string& source, bool fatal);
     void HandleKeys();
+    // --audio: the music whose beat the effect follows, until a hand takes over.
+    void OpenAudio();
+    void FollowAudio(bool firstFrame);
+    // A tap or a typed tempo: the music stops leading.
+    void TakeTempoByHand();
     // Every user action, from keys, the panel or the script; false with why.
     bool Perform(const ViewAction& a, std::string* error);
     // Keys and the panel: a failure goes to the status line.
@@ -62,6 +68,8 @@ private:
     PluginLibrary& plugin_;
     std::vector<HostParam> params_;
     LiveClock clock_;
+    BeatFollower audio_;
+    float saidBpm_ = 0.0f;  // the heard tempo last told on the status line
     EffectProbe probe_;
     ParamPanel panel_;
     PanelState state_;

@@ -143,6 +143,26 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
     std::snprintf(beat, sizeof beat, "beat %d of 4", static_cast<int>(phase * 4.0) + 1);
     ImGui::ProgressBar(static_cast<float>(phase), ImVec2(-1.0f, 0.0f), beat);
     ImGui::Text("time %.2f s", clock.time());
+    if (state.heard.present) {
+        bool follow = state.heard.follow;
+        if (ImGui::Checkbox("follow audio (A)", &follow))
+            ask(ViewAction::kFollowAudio, {}, follow ? 1.0 : 0.0);
+        ImGui::SameLine();
+        // The beat light: lit for a tenth of a second from each beat heard.
+        const bool lit = state.heard.sinceBeat >= 0.0 && state.heard.sinceBeat < 0.1;
+        const float radius = ImGui::GetTextLineHeight() * 0.4f;
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::GetWindowDrawList()->AddCircleFilled(
+            ImVec2(at.x + radius, at.y + ImGui::GetTextLineHeight() * 0.5f + 2.0f), radius,
+            lit ? IM_COL32(255, 200, 40, 255) : IM_COL32(70, 70, 70, 255));
+        ImGui::Dummy(ImVec2(radius * 2.0f, ImGui::GetTextLineHeight()));
+        ImGui::SameLine();
+        const BeatInfo& b = state.heard.beat;
+        if (b.hasTempo)
+            ImGui::Text("heard %.1f BPM, %.0f%% sure", b.bpm, b.confidence * 100.0f);
+        else
+            ImGui::TextDisabled("listening, %.0f%% sure", b.confidence * 100.0f);
+    }
 
     for (const PanelGroup& group : groups_) {
         if (!ImGui::CollapsingHeader(group.name.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;

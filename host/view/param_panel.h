@@ -6,11 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "host/audio/beat_info.h"
 #include "host/core/param_descriptions.h"
 #include "host/core/plugin_library.h"
 #include "host/view/live_clock.h"
 #include "host/view/panel_layout.h"
 #include "host/view/view_action.h"
+
+// The music the view listens to, as the panel shows it.
+struct HeardBeat {
+    bool present = false;     // --audio opened
+    bool follow = false;      // the beat sent is the music's, not the clock's own
+    BeatInfo beat;            // the tracker's latest
+    double sinceBeat = -1.0;  // seconds since its latest beat; negative before any
+};
 
 struct PanelState {
     std::vector<float> values;            // by parameter index
@@ -22,6 +31,7 @@ struct PanelState {
     std::string inputSource;
     std::string status;  // the last thing written or gone wrong
     bool recording = false;
+    HeardBeat heard;
 };
 
 

@@ -14,6 +14,8 @@ struct ViewAction {
         kPause,
         kTogglePlay,
         kStep,         // one frame while paused
+        kFollowAudio,  // number: 1 the beat follows --audio, 0 the clock's own tempo
+        kToggleFollowAudio,
         kScreenshot,   // text: the path; empty: a name with the time in it
         kWindowShot,   // text: the path
         kPresetSave,   // text: the path

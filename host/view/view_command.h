@@ -17,6 +17,7 @@ struct ViewOptions {
     int windowHeight = 760;
     double fps = 0.0;  // > 0: a fixed frame step of 1/fps (FXQIM_FIXED_DT); 0: real time
     double bpm = 120.0;
+    std::string audio;  // a file whose beat the view follows, or "capture"; empty: the fixed tempo
     int frames = 0;  // > 0: stop after this many frames
 };
 

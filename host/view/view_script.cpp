@@ -21,7 +21,7 @@ bool Number(const std::string& text, double& value) {
 struct Word {
     const char* word;
     ViewAction::Kind kind;
-    enum Argument { kNone, kText, kNumber, kCount } argument;
+    enum Argument { kNone, kText, kNumber, kCount, kSwitch } argument;
 };
 
 const Word kWords[] = {
@@ -32,6 +32,7 @@ const Word kWords[] = {
     {"play", ViewAction::kPlay, Word::kNone},
     {"pause", ViewAction::kPause, Word::kNone},
     {"step", ViewAction::kStep, Word::kNone},
+    {"follow-audio", ViewAction::kFollowAudio, Word::kSwitch},
     {"screenshot", ViewAction::kScreenshot, Word::kText},
     {"window-shot", ViewAction::kWindowShot, Word::kText},
     {"input", ViewAction::kInput, Word::kText},
@@ -112,6 +113,11 @@ bool ParseScript(const std::string& text, std::vector<ViewAction>& actions, std:
                     case Word::kNumber:
                         ok = Number(rest, action.number) && action.number > 0.0;
                         if (!ok) why = head + " needs a positive number, not \"" + rest + "\"";
+                        break;
+                    case Word::kSwitch:
+                        ok = rest == "on" || rest == "off";
+                        action.number = rest == "on" ? 1.0 : 0.0;
+                        if (!ok) why = head + " takes on or off, not \"" + rest + "\"";
                         break;
                     case Word::kCount:
                         ok = Number(rest, action.number) && action.number >= 0.0 &&

@@ -7,6 +7,7 @@
 //   tap                   one tap-tempo tap
 //   bpm N | speed F       the tempo; the speed factor
 //   play | pause | step   time control (step: one frame while paused)
+//   follow-audio on|off   the beat from --audio, or the clock's own tempo
 //   screenshot PATH       the effect's output at its own size, with alpha
 //   window-shot PATH      the whole window, panel included
 //   preset save|load PATH

@@ -14,6 +14,10 @@ recording:
                unchanged, and OBS does not crash
   two_filters  two sources side by side, each with its own filter: both show
                the effect, and they differ from each other (their own settings)
+  beat         a media source plays a click track made by ffmpeg; the filter,
+               set to take its beat from it, logs the track's tempo; a script
+               then removes the source and the filter falls back to its fixed
+               tempo without OBS crashing
 
 The module comes from the build (--module, --module-data, --plugin) or, as a
 user installs it from a release, from the archive's install-obs.sh
@@ -41,6 +45,26 @@ OTHER_SETTINGS = {"Style": "Swirl", "Strands": 0.4, "Caustics": 0.6, "Hair Color
 EFFECT_MIN = 12.0        # a picture showing the effect differs at least this much
 PASSTHROUGH_MAX = 3.0    # the unfiltered picture after OBS's YUV encoding
 REFERENCE_RATIO = 0.7    # OBS's frame is this much closer to fxhost's than to the source
+TRACK_BPM = 128.0
+BEAT_RECORD_SECONDS = 14
+REMOVE_AFTER_MS = 11000  # the music source is removed this long after OBS loads the script
+# A click every beat with a little noise under it, made by ffmpeg.
+CLICKS = ("aevalsrc='0.8*sin(2*PI*1000*t)*exp(-60*mod(t,60/{bpm}))*lt(mod(t,60/{bpm}),0.15)"
+          "+0.03*(random(0)*2-1)':s=44100:d=60")
+REMOVE_SCRIPT = """obs = obslua
+function remove_music()
+    obs.remove_current_callback()
+    local source = obs.obs_get_source_by_name("Music")
+    if source ~= nil then
+        obs.obs_source_remove(source)
+        obs.obs_source_release(source)
+        print("test: removed Music")
+    end
+end
+function script_load(settings)
+    obs.timer_add(remove_music, %d)
+end
+""" % REMOVE_AFTER_MS
 
 
 def fail(message):
@@ -64,7 +88,7 @@ def filter_settings(library, settings):
     return data
 
 
-def write_config(home, picture, record_dir, sources, canvas_width):
+def write_config(home, picture, record_dir, sources, canvas_width, music=None, script=None):
     config = os.path.join(home, ".config", "obs-studio")
     profile = os.path.join(config, "basic", "profiles", "ObsTest")
     scenes = os.path.join(config, "basic", "scenes")
@@ -100,12 +124,23 @@ def write_config(home, picture, record_dir, sources, canvas_width):
                       "pos": {"x": float(x), "y": 0.0}, "scale": {"x": 1.0, "y": 1.0},
                       "rot": 0.0, "align": 5, "bounds_type": 0, "crop_left": 0,
                       "crop_top": 0, "crop_right": 0, "crop_bottom": 0})
+    if music:
+        # Heard by the filter, not drawn: it has no picture.
+        entries.append({"id": "ffmpeg_source", "versioned_id": "ffmpeg_source", "name": "Music",
+                        "settings": {"is_local_file": True, "local_file": music,
+                                     "looping": True}})
+        items.append({"name": "Music", "id": len(items) + 1, "visible": True, "locked": False,
+                      "pos": {"x": 0.0, "y": 0.0}, "scale": {"x": 1.0, "y": 1.0}, "rot": 0.0,
+                      "align": 5, "bounds_type": 0, "crop_left": 0, "crop_top": 0,
+                      "crop_right": 0, "crop_bottom": 0})
     entries.append({"id": "scene", "versioned_id": "scene", "name": "Scene",
                     "settings": {"items": items, "id_counter": len(items)}})
     collection = {"name": "ObsTest", "current_scene": "Scene",
                   "current_program_scene": "Scene", "scene_order": [{"name": "Scene"}],
                   "sources": entries, "groups": [], "transitions": [],
                   "current_transition": "Fade", "transition_duration": 300}
+    if script:
+        collection["modules"] = {"scripts-tool": [{"path": script, "settings": {}}]}
     with open(os.path.join(scenes, "ObsTest.json"), "w") as f:
         json.dump(collection, f, indent=1)
     return config
@@ -145,7 +180,7 @@ def start_xvfb(args):
     return xvfb, ":" + display
 
 
-def record(args, home, record_dir):
+def record(args, home, record_dir, seconds=RECORD_SECONDS):
     xvfb, display = start_xvfb(args)
     env = {k: v for k, v in os.environ.items() if not k.startswith(("FXQIM_", "WAYLAND", "XDG_"))}
     env.update({"HOME": home, "DISPLAY": display, "LIBGL_ALWAYS_SOFTWARE": "1",
@@ -167,7 +202,7 @@ def record(args, home, record_dir):
             time.sleep(0.5)
         if recording is None:
             fail("OBS did not start recording; see %s" % obs_log(home))
-        time.sleep(RECORD_SECONDS)
+        time.sleep(seconds)
         if obs.poll() is not None:
             fail("OBS died while recording (status %s); see %s" % (obs.returncode, obs_log(home)))
         obs.send_signal(signal.SIGINT)
@@ -234,9 +269,29 @@ def fxhost_reference(args, picture, settings, out):
     run(cmd)
 
 
+def check_beat(home):
+    with open(obs_log(home), errors="replace") as f:
+        lines = f.read().splitlines()
+    removed = next((i for i, l in enumerate(lines) if "test: removed Music" in l), None)
+    if removed is None:
+        fail("the script did not remove the music source; see %s" % obs_log(home))
+    mark = "[FFGL Effect] beat from 'Music': "
+    tempos = [float(l.split(mark)[1].split()[0]) for l in lines[:removed] if mark in l]
+    print("tempos logged while the music played: %s" % tempos)
+    if not tempos:
+        fail("the filter logged no tempo from the music; see %s" % obs_log(home))
+    if abs(tempos[-1] - TRACK_BPM) > 1.0:
+        fail("the filter followed %.1f BPM, not the track's %.1f" % (tempos[-1], TRACK_BPM))
+    after = lines[removed:]
+    if not any("'Music' is gone; back to the fixed tempo" in l for l in after):
+        fail("removing the source did not return the filter to its fixed tempo")
+    if any(mark in l for l in after[2:]):
+        fail("the filter still reports a tempo from a removed source")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["effect", "bad_library", "two_filters"])
+    parser.add_argument("case", choices=["effect", "bad_library", "two_filters", "beat"])
     paths = ["obs", "xvfb", "plugin", "fxhost", "picture-tool", "work"]
     for option in paths:
         parser.add_argument("--" + option, required=True)
@@ -272,13 +327,29 @@ def main():
         sources = [("Left", 0, filter_settings(args.plugin, SETTINGS)),
                    ("Right", WIDTH, filter_settings(args.plugin, OTHER_SETTINGS))]
         canvas = 2 * WIDTH
-    config = write_config(home, picture, record_dir, sources, canvas)
+    music = script = None
+    if args.case == "beat":
+        settings = filter_settings(args.plugin, SETTINGS)
+        settings.update({"bpm": 120.0, "beat_source": "Music"})
+        sources = [("Performer", 0, settings)]
+        canvas = WIDTH
+        music = os.path.join(args.work, "clicks.wav")
+        run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+             CLICKS.format(bpm=TRACK_BPM), music])
+        script = os.path.join(args.work, "remove_music.lua")
+        with open(script, "w") as f:
+            f.write(REMOVE_SCRIPT)
+    config = write_config(home, picture, record_dir, sources, canvas, music, script)
     if args.installer:
         install_with_installer(home, config, args)
     else:
         install_module(config, args)
-    recording = record(args, home, record_dir)
+    recording = record(args, home, record_dir,
+                       BEAT_RECORD_SECONDS if args.case == "beat" else RECORD_SECONDS)
     check_log(home, ["obs-ffgl-host"])
+    if args.case == "beat":
+        check_beat(home)
+        return
     if args.case == "effect":
         check_saved_settings(config, sources[0][2])
         check_log(home, ["[FFGL Effect] loaded " + os.path.join(

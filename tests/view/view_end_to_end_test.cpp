@@ -18,6 +18,7 @@
 
 #include "host/core/image.h"
 #include "host/media/png_io.h"
+#include "support/generated_audio.h"
 #include "support/run_program.h"
 #include "virtual_display.h"
 
@@ -434,6 +435,50 @@ TEST_F(FxhostView, AVideoLoopsAndARecordingIsWritten) {
     // Recording ran from the frame after "record start" to the one "record stop" followed.
     EXPECT_NE(probe.out.find("width=160"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("nb_read_frames=14"), std::string::npos) << probe.out;
+}
+
+
+// The tempos "audio tempo N BPM" lines on standard error told, in order.
+std::vector<double> ToldTempos(const std::string& err) {
+    std::vector<double> tempos;
+    const std::string mark = "audio tempo ";
+    for (std::size_t at = err.find(mark); at != std::string::npos; at = err.find(mark, at + 1))
+        tempos.push_back(std::atof(err.c_str() + at + mark.size()));
+    return tempos;
+}
+
+// --audio FILE: the beat sent to the effect follows a click track played in
+// step with the view's clock; a typed tempo takes over and follow-audio gives
+// the beat back. A file that cannot be read is told, and the view runs on at
+// the fixed tempo.
+TEST_F(FxhostView, FollowsTheBeatOfAnAudioFile) {
+    TrackSpec spec;
+    spec.bpm = 128.0;
+    spec.seconds = 12.0;
+    spec.intro = 1.0;
+    spec.noise = 0.03;
+    ASSERT_TRUE(WriteWav(Path("clicks.wav").string(), GenerateTrack(spec)));
+    const Outcome run = View(
+        {"--size", kPicture, "--window", kWindow, "--fps", "30", "--audio", Path("clicks.wav").string(),
+         "--script",
+         Script("follow.txt", "wait 240\nbpm 100\nwait 10\nfollow-audio on\nwait 30\nquit\n")
+             .string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::size_t byHand = run.err.find("tempo by hand");
+    ASSERT_NE(byHand, std::string::npos) << run.err;
+    const std::vector<double> before = ToldTempos(run.err.substr(0, byHand));
+    const std::vector<double> after = ToldTempos(run.err.substr(byHand));
+    ASSERT_FALSE(before.empty()) << run.err;
+    ASSERT_FALSE(after.empty()) << "following again told no tempo: " << run.err;
+    EXPECT_NEAR(before.back(), 128.0, 1.0) << run.err;
+    EXPECT_NEAR(after.back(), 128.0, 1.0) << run.err;
+
+    const Outcome bad = View({"--size", kPicture, "--window", kWindow, "--frames", "5", "--audio",
+                              "/nonexistent/track.wav"});
+    EXPECT_EQ(bad.exitCode, 0) << bad.err;
+    EXPECT_NE(bad.err.find("cannot read audio file /nonexistent/track.wav; the beat stays at 120.0 BPM"),
+              std::string::npos)
+        << bad.err;
 }
 
 }  // namespace

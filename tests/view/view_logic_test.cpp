@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "host/core/fit_rect.h"
+#include "host/view/beat_follower.h"
 #include "host/view/live_clock.h"
 #include "host/view/panel_layout.h"
 #include "host/view/preset_store.h"
 #include "host/view/view_script.h"
+#include "support/generated_audio.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +109,48 @@ TEST(LiveClock, TapsSetTempoAndDownbeat) {
     EXPECT_NEAR(clock.bpm(), 120.0, 1e-9);
 }
 
+TEST(LiveClock, FollowTakesTheHeardBeatAndCarriesItOn) {
+    LiveClock clock(30.0);
+    for (int i = 0; i < 17; ++i) clock.Advance(0);
+    clock.Follow(128.0, 0.625);
+    EXPECT_NEAR(clock.bpm(), 128.0, 1e-9);
+    EXPECT_NEAR(clock.BarPhase(), 0.625, 1e-9);
+    clock.Advance(0);  // the music stops leading: the bar runs on at its tempo
+    EXPECT_NEAR(clock.BarPhase(), 0.625 + 128.0 / 60.0 / 4.0 / 30.0, 1e-9);
+    clock.Follow(900.0, 0.1);  // outside what a tempo may be: ignored
+    EXPECT_NEAR(clock.bpm(), 128.0, 1e-9);
+}
+
+// A file is heard in step with the view's clock: frame i of a fixed step has
+// heard exactly i / fps seconds, a paused clock hears nothing more, and after
+// the file's end the tempo it found is held.
+TEST(BeatFollower, HearsAFileInStepWithTheClock) {
+    TrackSpec spec;
+    spec.bpm = 128.0;
+    spec.seconds = 12.0;
+    spec.noise = 0.03;
+    const GeneratedTrack track = GenerateTrack(spec);
+    BeatFollower follower;
+    std::string error;
+    ASSERT_TRUE(follower.OpenSamples(track.samples, track.rate, &error)) << error;
+    LiveClock clock(30.0);
+    BeatInfo info;
+    for (int frame = 0; frame < 450; ++frame) {
+        if (frame > 0) clock.Advance(0);
+        if (frame == 150) clock.SetPlaying(false);
+        if (frame == 160) clock.SetPlaying(true);
+        info = follower.Advance(clock.time());
+        ASSERT_NEAR(follower.heard(), clock.time(), 0.5 / track.rate) << "frame " << frame;
+        if (frame == 330) {
+            ASSERT_TRUE(info.hasTempo);
+            EXPECT_NEAR(info.bpm, 128.0, 1.0);
+        }
+    }
+    EXPECT_GT(follower.heard(), spec.seconds);
+    EXPECT_TRUE(info.hasTempo);
+    EXPECT_NEAR(info.bpm, 128.0, 1.0);
+}
+
 struct ScriptCase {
     const char* line;
     bool ok;
@@ -123,6 +167,8 @@ TEST(ParseScript, EachActionAndItsMistakes) {
         {"speed 0.5", true, ViewAction::kSpeed, "", 0.5},
         {"pause", true, ViewAction::kPause, "", 0},
         {"step", true, ViewAction::kStep, "", 0},
+        {"follow-audio on", true, ViewAction::kFollowAudio, "", 1},
+        {"follow-audio off", true, ViewAction::kFollowAudio, "", 0},
         {"screenshot out/a b.png", true, ViewAction::kScreenshot, "out/a b.png", 0},
         {"window-shot w.png", true, ViewAction::kWindowShot, "w.png", 0},
         {"preset save look.json", true, ViewAction::kPresetSave, "look.json", 0},
@@ -144,6 +190,8 @@ TEST(ParseScript, EachActionAndItsMistakes) {
         {"preset keep x.json", false, ViewAction::kQuit, "", 0},
         {"preset save", false, ViewAction::kQuit, "", 0},
         {"record stop now", false, ViewAction::kQuit, "", 0},
+        {"follow-audio", false, ViewAction::kQuit, "", 0},
+        {"follow-audio yes", false, ViewAction::kQuit, "", 0},
     };
     for (const ScriptCase& c : cases) {
         std::vector<ViewAction> actions;

@@ -1,0 +1,139 @@
+#include "obs/audio_beat.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// A source that sent nothing for this long (stopped, hidden, ended) is no
+// longer heard.
+constexpr uint64_t kSilentNs = 1500000000ull;
+constexpr uint64_t kCheckNs = 500000000ull;
+constexpr uint64_t kLogNs = 2000000000ull;
+
+}  // namespace
+
+void AudioBeat::Follow(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (name == name_) return;
+    Detach();
+    name_ = name;
+    checkedNs_ = 0;
+}
+
+void AudioBeat::Detach() {
+    if (!weak_) return;
+    if (obs_source_t* source = obs_weak_source_get_source(weak_)) {
+        // Waits for a packet being heard to finish: nothing runs after this.
+        obs_source_remove_audio_capture_callback(source, Heard, this);
+        obs_source_release(source);
+    }
+    obs_weak_source_release(weak_);
+    weak_ = nullptr;
+    latest_ = BeatInfo();
+    latestNs_ = 0;
+}
+
+void AudioBeat::Attach(obs_source_t* source) {
+    audio_t* audio = obs_get_audio();
+    std::string error;
+    if (!audio || !tracker_.Start(static_cast<int>(audio_output_get_sample_rate(audio)), &error)) {
+        blog(LOG_WARNING, "[FFGL Effect] cannot follow the beat of '%s': %s", name_.c_str(),
+             error.c_str());
+        return;
+    }
+    weak_ = obs_source_get_weak_source(source);
+    latest_ = BeatInfo();
+    latestNs_ = 0;
+    obs_source_add_audio_capture_callback(source, Heard, this);
+    blog(LOG_INFO, "[FFGL Effect] following the beat of '%s'", name_.c_str());
+}
+
+void AudioBeat::Heard(void* param, obs_source_t*, const struct audio_data* audio, bool muted) {
+    auto* self = static_cast<AudioBeat*>(param);
+    audio_t* output = obs_get_audio();
+    if (!output || !audio || audio->frames == 0) return;
+    const std::size_t channels = audio_output_get_channels(output);
+    std::unique_lock<std::mutex> lock(self->mutex_, std::try_to_lock);
+    // Never hold up OBS's audio: a packet that arrives while the filter
+    // changes its source is not needed.
+    if (!lock.owns_lock()) return;
+    self->muted_ = muted;
+    if (muted) return;
+    // OBS mixes as planar floats, one plane per speaker.
+    self->mono_.assign(audio->frames, 0.0f);
+    std::size_t planes = 0;
+    for (std::size_t c = 0; c < channels && c < MAX_AV_PLANES && audio->data[c]; ++c, ++planes) {
+        const float* plane = reinterpret_cast<const float*>(audio->data[c]);
+        for (uint32_t i = 0; i < audio->frames; ++i) self->mono_[i] += plane[i];
+    }
+    if (planes == 0) return;
+    for (float& s : self->mono_) s /= static_cast<float>(planes);
+    self->tracker_.Feed(self->mono_.data(), self->mono_.size());
+    self->latest_ = self->tracker_.At(self->tracker_.Time());
+    self->latestNs_ = obs_get_video_frame_time();
+}
+
+void AudioBeat::Check(uint64_t nowNs) {
+    if (name_.empty()) return;
+    obs_source_t* source = weak_ ? obs_weak_source_get_source(weak_) : nullptr;
+    if (source && obs_source_removed(source)) {
+        obs_source_release(source);
+        source = nullptr;
+    }
+    if (weak_ && !source) {
+        blog(LOG_INFO, "[FFGL Effect] audio source '%s' is gone; back to the fixed tempo",
+             name_.c_str());
+        Detach();
+    }
+    if (source) {
+        obs_source_release(source);
+        return;
+    }
+    if (nowNs - checkedNs_ < kCheckNs && checkedNs_ != 0) return;
+    checkedNs_ = nowNs;
+    if (obs_source_t* found = obs_get_source_by_name(name_.c_str())) {
+        if (!obs_source_removed(found)) Attach(found);
+        obs_source_release(found);
+    }
+}
+
+bool AudioBeat::Beat(uint64_t nowNs, float fixedBpm, bool firstFrame, HostBeat& beat) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Check(nowNs);
+    const bool heard = weak_ && !muted_ && latestNs_ != 0 && nowNs >= latestNs_ &&
+                       nowNs - latestNs_ < kSilentNs;
+    if (weak_ && heard != heardTold_)
+        blog(LOG_INFO, "[FFGL Effect] '%s' is %s", name_.c_str(),
+             heard ? "heard" : "muted or silent; back to the fixed tempo");
+    heardTold_ = weak_ && heard;
+    // The tempo in OBS's log now and then: what a user (or a test) can check.
+    if (heard && latest_.hasTempo && nowNs - loggedNs_ >= kLogNs) {
+        loggedNs_ = nowNs;
+        blog(LOG_INFO, "[FFGL Effect] beat from '%s': %.1f BPM, confidence %.2f", name_.c_str(),
+             latest_.bpm, latest_.confidence);
+    }
+    if (!heard) return false;
+    BeatInfo now = latest_;
+    if (now.hasTempo) {
+        // The packet was heard a little before this frame: carry the bar on.
+        const double bars = static_cast<double>(nowNs - latestNs_) / 1e9 * now.bpm / 240.0;
+        const double phase = now.barPhase + bars;
+        now.barPhase = static_cast<float>(phase - std::floor(phase));
+        if (now.barPhase >= 1.0f) now.barPhase = 0.0f;
+    }
+    beat = HostBeatFor(now, fixedBpm, firstFrame);
+    return true;
+}
+
+std::string AudioBeat::Status() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (name_.empty()) return "Beat: the fixed tempo";
+    if (!weak_) return "Beat from '" + name_ + "': not found, the fixed tempo";
+    if (muted_) return "Beat from '" + name_ + "': muted, the fixed tempo";
+    if (!latest_.hasTempo) return "Beat from '" + name_ + "': listening, the fixed tempo for now";
+    char text[160];
+    std::snprintf(text, sizeof text, "Beat from '%s': %.1f BPM, %.0f%% sure", name_.c_str(),
+                  latest_.bpm, latest_.confidence * 100.0f);
+    return text;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The beat of one of OBS's audio sources, named in the filter's settings:
+// its sound (mixed to mono) feeds a live beat tracker on OBS's audio thread,
+// and the render thread reads the latest beat. The source is held weakly and
+// found again by name, so removing, renaming back or muting it only takes the
+// filter back to its fixed tempo.
+#include <obs.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/audio/beat_info.h"
+#include "host/audio/live_beat_tracker.h"
+
+class AudioBeat {
+public:
+    AudioBeat() = default;
+    AudioBeat(const AudioBeat&) = delete;
+    AudioBeat& operator=(const AudioBeat&) = delete;
+    ~AudioBeat() { Detach(); }
+
+    // The source to listen to, by name; empty: none. Any thread.
+    void Follow(const std::string& name);
+    // The beat call for a frame at nowNs (OBS's clock): the music's tempo and
+    // bar phase while the source is heard, else fixedBpm with a bar that
+    // waits (HostBeatFor). False when no source is followed or it cannot be
+    // heard (gone, muted, silent for long): the caller's fixed tempo applies.
+    bool Beat(uint64_t nowNs, float fixedBpm, bool firstFrame, HostBeat& beat);
+    // One line for the status: what is followed and what is heard.
+    std::string Status();
+
+private:
+    static void Heard(void* param, obs_source_t* source, const struct audio_data* audio,
+                      bool muted);
+    void Attach(obs_source_t* source);
+    void Detach();
+    // Finds the named source again when not listening (at most twice a second).
+    void Check(uint64_t nowNs);
+
+    std::mutex mutex_;  // everything below; taken by the audio thread for each packet
+    std::string name_;
+    obs_weak_source_t* weak_ = nullptr;
+    uint64_t checkedNs_ = 0;
+    LiveBeatTracker tracker_;
+    std::vector<float> mono_;
+    BeatInfo latest_;
+    uint64_t latestNs_ = 0;  // OBS's clock when latest_ was heard
+    bool muted_ = false;
+    bool heardTold_ = false;  // the last state written to OBS's log
+    uint64_t loggedNs_ = 0;
+};
