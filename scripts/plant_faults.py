@@ -9,7 +9,7 @@ reports the plant as caught (with the tests that failed) or escaped, then puts
 the file back. The unplanted copy must pass first.
 
     python3 scripts/plant_faults.py              # every plant
-    python3 scripts/plant_faults.py --only comb  # plants whose name holds "comb"
+    python3 scripts/plant_faults.py --only comb  # plants whose name holds "comb" (repeatable)
     python3 scripts/plant_faults.py --list
 
 Builds and test runs hold the shared build lock (/tmp/silkrun-cpu.lock, or
@@ -172,27 +172,25 @@ def configure():
 
 
 def build():
-    """True when the test programs built."""
-    with build_lock():
-        done = subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 2),
-                               "--target"] + TARGETS, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT)
+    """True when the test programs built. The caller holds the build lock."""
+    done = subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 2),
+                           "--target"] + TARGETS, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if done.returncode != 0:
         sys.stderr.write(done.stdout.decode(errors="replace")[-3000:])
     return done.returncode == 0
 
 
 def failing_tests():
-    """Runs the test programs; the names of the tests that failed."""
+    """Runs the test programs; the names of the tests that failed. The caller
+    holds the build lock."""
     failed = []
     for program in TEST_PROGRAMS:
         report = os.path.join(WORK, os.path.basename(program) + ".xml")
         if os.path.exists(report):
             os.remove(report)
-        with build_lock():
-            done = subprocess.run([program, "--gtest_brief=1", "--gtest_output=xml:" + report],
-                                  cwd=os.path.dirname(program), stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
+        done = subprocess.run([program, "--gtest_brief=1", "--gtest_output=xml:" + report],
+                              cwd=os.path.dirname(program), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
         if not os.path.exists(report):
             failed.append(f"{os.path.basename(program)} (exit {done.returncode}, no report)")
             continue
@@ -209,10 +207,11 @@ def short(test):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--only", default="", help="run the plants whose name holds this text")
+    parser.add_argument("--only", action="append", default=[],
+                        help="run the plants whose name holds this text (repeatable)")
     parser.add_argument("--list", action="store_true", help="list the plants and stop")
     args = parser.parse_args()
-    plants = [p for p in PLANTS if args.only in p[0]]
+    plants = [p for p in PLANTS if not args.only or any(o in p[0] for o in args.only)]
     if args.list:
         for name, path, text, new in plants:
             print(f"{name}: {path}: {text!r} -> {new!r}")
@@ -226,9 +225,10 @@ def main():
         if count != 1:
             sys.exit(f"plant '{name}': {path} holds its text {count} times, not once")
     configure()
-    if not build():
-        sys.exit("the unplanted copy does not build")
-    baseline = failing_tests()
+    with build_lock():
+        if not build():
+            sys.exit("the unplanted copy does not build")
+        baseline = failing_tests()
     if baseline:
         sys.exit("the unplanted copy fails: " + ", ".join(baseline))
 
@@ -242,11 +242,13 @@ def main():
         try:
             with open(target, "w") as f:
                 f.write(original.replace(text, new))
-            if not build():
+            with build_lock():
+                built = build()
+                failed = failing_tests() if built else []
+            if not built:
                 verdict, by = "did not build", ""
                 escaped += 1
             else:
-                failed = failing_tests()
                 verdict = "caught" if failed else "escaped"
                 escaped += 0 if failed else 1
                 by = ", ".join(short(t) for t in failed[:3]) + (
@@ -256,7 +258,8 @@ def main():
                 f.write(original)
         rows.append((name, f"`{path}`: `{text}` → `{new}`", verdict, by))
         print(f"{verdict:8} {name}: {by}", flush=True)
-    build()  # leave the copy's programs unplanted
+    with build_lock():
+        build()  # leave the copy's programs unplanted
 
     print()
     print(f"{len(rows) - escaped} of {len(rows)} plants caught "
