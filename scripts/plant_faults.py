@@ -156,7 +156,9 @@ def sync_copy():
                 if f.read() == data:
                     continue
         os.makedirs(os.path.dirname(dst), exist_ok=True)
-        shutil.copy2(src, dst)
+        # A fresh modification time, so the build sees the file as changed
+        # even when it is older than what a plant left behind.
+        shutil.copyfile(src, dst)
 
 
 def configure():
