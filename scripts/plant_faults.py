@@ -31,6 +31,9 @@ WORK = os.path.join(ROOT, "build", "plant-faults")
 COPY = os.path.join(WORK, "src")
 BUILD = os.path.join(WORK, "build")
 TARGETS = ["silkrun_gl_tests", "silkrun_unit_tests"]
+# Names the file a plant is in while it is applied; a run that was cut short
+# leaves it behind, and the next run rebuilds that file.
+PLANTED = os.path.join(WORK, "planted")
 TEST_PROGRAMS = [os.path.join(BUILD, "tests", t) for t in TARGETS]
 
 S = "shaders/"
@@ -221,6 +224,10 @@ def main():
 
     os.makedirs(COPY, exist_ok=True)
     sync_copy()
+    if os.path.exists(PLANTED):
+        with open(PLANTED) as f:
+            os.utime(os.path.join(COPY, f.read().strip()))
+        os.remove(PLANTED)
     for name, path, text, _ in plants:
         with open(os.path.join(COPY, path)) as f:
             count = f.read().count(text)
@@ -242,6 +249,8 @@ def main():
         with open(target) as f:
             original = f.read()
         try:
+            with open(PLANTED, "w") as f:
+                f.write(path)
             with open(target, "w") as f:
                 f.write(original.replace(text, new))
             with build_lock():
@@ -258,6 +267,7 @@ def main():
         finally:
             with open(target, "w") as f:
                 f.write(original)
+            os.remove(PLANTED)
         rows.append((name, f"`{path}`: `{text}` → `{new}`", verdict, by))
         print(f"{verdict:8} {name}: {by}", flush=True)
     with build_lock():
