@@ -1,7 +1,6 @@
 // Compares two pictures (.png or .pam, each read by its own extension) channel
 // by channel: prints the largest and mean difference and fails when the
 // largest exceeds the tolerance.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +8,7 @@
 #include "host/media/frame_input.h"
 #include "host/media/pam_io.h"
 #include "host/media/png_io.h"
+#include "support/picture_difference.h"
 
 namespace {
 
@@ -34,16 +34,9 @@ int main(int argc, char** argv) {
                     b.width, b.height);
         return 1;
     }
-    int largest = 0;
-    double total = 0.0;
-    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
-        const int d = std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
-        largest = std::max(largest, d);
-        total += d;
-    }
+    const PictureDifference d = ComparePictures(a, b);
     const int tolerance = std::atoi(argv[3]);
     std::printf("%s: %s vs %s: largest difference %d, mean %.4f\n",
-                largest <= tolerance ? "PASS" : "FAIL", argv[1], argv[2], largest,
-                total / static_cast<double>(a.rgba.size()));
-    return largest <= tolerance ? 0 : 1;
+                d.largest <= tolerance ? "PASS" : "FAIL", argv[1], argv[2], d.largest, d.mean);
+    return d.largest <= tolerance ? 0 : 1;
 }
