@@ -60,14 +60,13 @@ bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptio
                     const BeatMap* music, const std::vector<ParamSetting>& settings, Image& in,
                     Image& out, std::string* error) {
     const double t = i / o.fps;
-    FrameTiming timing{t, o.bpm > 0.0, static_cast<float>(o.bpm), 0.0f};
+    FrameTiming timing{t, std::nullopt};
     if (music) {
-        const HostBeat beat = HostBeatFor(music->At(t), kEffectDefaultTempo, i == 0);
-        timing = FrameTiming{t, true, beat.bpm, beat.barPhase};
-    } else if (timing.sendBeat) {
+        timing.beat = HostBeatFor(music->At(t), kEffectDefaultTempo, i == 0);
+    } else if (o.bpm > 0.0) {
         // A VJ host's bar phase: four beats to the bar, advancing with time.
         const double bars = t * o.bpm / 60.0 / 4.0;
-        timing.barPhase = static_cast<float>(bars - std::floor(bars));
+        timing.beat = HostBeat{static_cast<float>(o.bpm), static_cast<float>(bars - std::floor(bars))};
     }
     // The seed moves the built-in performer to another point of its sway.
     return input.Next(t + 10.0 * o.seed, o.width, o.height, in, error) &&

@@ -105,7 +105,7 @@ bool EffectSession::Process(const FrameTiming& timing, const std::vector<ParamSe
     for (const ParamSetting& s : settings) driver_.Set(static_cast<int>(s.index), s.value);
     HostFrame frame =
         HostFrame::Into(inputTexture_, inputWidth_, inputHeight_, framebuffer_, width_, height_);
-    if (timing.sendBeat) frame.beat = HostBeat{timing.bpm, timing.barPhase};
+    frame.beat = timing.beat;
     frame.time = timing.time;
     if (driver_.Frame(frame) != FF_SUCCESS) {
         if (error) *error = "the plug-in failed to process a frame (code 17)";

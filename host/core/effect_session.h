@@ -2,6 +2,7 @@
 // One effect instance driven as a video host drives it: an input texture, the
 // host's own framebuffer for the output, and the per-frame call order
 // beat, time, parameters, frame.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,8 @@
 #include "host/core/plugin_library.h"
 
 struct FrameTiming {
-    double time;       // host time in seconds
-    bool sendBeat;     // send tempo and bar phase (code 38)
-    float bpm;
-    float barPhase;
+    double time;                   // host time in seconds
+    std::optional<HostBeat> beat;  // tempo and bar phase (code 38), when the host has them
 };
 
 class EffectSession {

@@ -421,8 +421,8 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
         std::vector<ParamSetting> settings;
         for (std::size_t i = 0; i < state_.values.size(); ++i)
             settings.push_back({static_cast<FFUInt32>(i), state_.values[i]});
-        FrameTiming timing{clock_.time(), true, static_cast<float>(clock_.bpm()),
-                           static_cast<float>(clock_.BarPhase())};
+        const FrameTiming timing{clock_.time(), HostBeat{static_cast<float>(clock_.bpm()),
+                                                         static_cast<float>(clock_.BarPhase())}};
         session_->Upload(frame_);
         timer_.Begin(vgl_);
         const bool processed = session_->Process(timing, settings, &error);
