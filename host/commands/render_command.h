@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/chroma_key.h"
 #include "host/core/effect_session.h"
 #include "host/media/frame_input.h"
 
@@ -24,6 +25,8 @@ struct RenderOptions {
     unsigned seed = 0;
     bool quiet = false;
     bool progress = false;    // force the progress bar even when stderr is no terminal
+    std::string key;          // green, blue or #rrggbb: key the input first; empty: as it is
+    ChromaKey chromaKey;      // its similarity and smoothness (the colour comes from key)
     std::string sweep;        // a parameter to show from its minimum to its maximum, or empty
     int sweepSteps = 5;       // frames of a sweep over a continuous range
 };

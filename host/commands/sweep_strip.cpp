@@ -1,15 +1,26 @@
 #include "host/commands/sweep_strip.h"
 
 #include <algorithm>
-#include <ostream>
+#include <iostream>
 
+#include "host/commands/progress_bar.h"
 #include "host/core/command_failure.h"
 #include "host/media/png_io.h"
+#include "host/media/text_label.h"
 
 namespace {
 
 // Background between the frames, so neighbouring pictures do not run together.
 constexpr int kGap = 2;
+
+// Labels grow with the pictures, so they read the same at any size.
+int LabelScale(int tileWidth) { return std::clamp(tileWidth / 120, 1, 4); }
+
+// Light text on a dark background, dark on a light one.
+void LabelColour(const std::uint8_t background[3], std::uint8_t rgb[3]) {
+    const int luma = (54 * background[0] + 183 * background[1] + 19 * background[2]) / 256;
+    std::fill_n(rgb, 3, static_cast<std::uint8_t>(luma > 128 ? 24 : 230));
+}
 
 const HostParam* FindParam(const std::vector<HostParam>& params, const std::string& name) {
     for (const HostParam& p : params)
@@ -50,7 +61,7 @@ std::vector<float> SweepValues(const HostParam& param, int steps) {
 int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& params,
                 const hostgl::Api& gl, FrameInput& input, const RenderOptions& o, int frames,
                 const BeatMap* music, const std::vector<ParamSetting>& base,
-                const Background& background, std::ostream& out) {
+                const Background& background, ChromaKeyPass* key, std::ostream& out) {
     const HostParam* swept = FindParam(params, o.sweep);
     if (!swept) {
         std::string message = "--sweep: no parameter named \"" + o.sweep + "\"";
@@ -63,28 +74,40 @@ int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& param
 
     const std::vector<float> values = SweepValues(*swept, o.sweepSteps);
     const int count = static_cast<int>(values.size());
+    const int scale = LabelScale(o.width);
+    const int band = kLabelLineHeight * scale + kGap;
     Image strip;
-    strip.Resize(count * o.width + (count - 1) * kGap, o.height);
+    strip.Resize(count * o.width + (count - 1) * kGap, o.height + band);
     Fill(strip, background.rgb);
+    std::uint8_t ink[3];
+    LabelColour(background.rgb, ink);
     const Image* backdrop = background.image.rgba.empty() ? nullptr : &background.image;
 
     std::string error;
     Image in, frame;
+    ProgressBar progress(count * frames, ProgressWanted(o.quiet, o.progress));
     for (int step = 0; step < count; ++step) {
         // The swept value goes last, so it wins over the same control in base.
         std::vector<ParamSetting> settings = base;
         settings.push_back({swept->index, values[static_cast<std::size_t>(step)]});
         // A fresh instance for every value: the clocks, and so the moment shown, are the same.
         EffectSession session(plugin, gl);
+        session.KeyInput(key);
         if (!session.Start(o.width, o.height, &error)) return CommandFailed(error);
-        for (int i = 0; i < frames; ++i)
+        for (int i = 0; i < frames; ++i) {
             if (!RenderRunFrame(session, input, o, i, music, settings, in, frame, &error))
                 return CommandFailed(error);
-        out << values[static_cast<std::size_t>(step)] << "\t"
-            << plugin.ParamDisplay(session.instance(), swept->index) << "\n";
+            progress.Update(step * frames + i + 1);
+        }
+        const std::string shown = plugin.ParamDisplay(session.instance(), swept->index);
+        out << values[static_cast<std::size_t>(step)] << "\t" << shown << "\n";
         session.Stop();
-        Place(strip, OverBackground(frame, backdrop, background.rgb), step * (o.width + kGap));
+        const int left = step * (o.width + kGap);
+        Place(strip, OverBackground(frame, backdrop, background.rgb), left);
+        DrawLabel(strip, left, o.height + kGap, o.width, shown, scale, ink);
     }
+    progress.Finish();
     if (!WritePng(o.output, strip, false, &error)) return CommandFailed(error);
+    if (!o.quiet) std::cerr << "fxhost: wrote " << o.output << "\n";
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "host/core/effect_session.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -15,6 +16,16 @@ void FlipRows(const std::uint8_t* src, std::uint8_t* dst, int width, int height)
 
 bool EffectSession::Start(int width, int height, std::string* error) {
     Stop();
+    // Past the driver's limit the framebuffer cannot exist: say the limit, not the symptom.
+    int largest = 0;
+    gl_.GetIntegerv(hostgl::MAX_TEXTURE_SIZE, &largest);
+    if (largest > 0 && (width > largest || height > largest)) {
+        if (error)
+            *error = "the size " + std::to_string(width) + "x" + std::to_string(height) +
+                     " is larger than this OpenGL driver allows (" + std::to_string(largest) +
+                     " pixels a side)";
+        return false;
+    }
     width_ = width;
     height_ = height;
     instance_ = lib_.Instantiate(width, height);
@@ -103,8 +114,8 @@ void EffectSession::Upload(const Image& input) {
 bool EffectSession::Process(const FrameTiming& timing, const std::vector<ParamSetting>& settings,
                             std::string* error) {
     for (const ParamSetting& s : settings) driver_.Set(static_cast<int>(s.index), s.value);
-    HostFrame frame =
-        HostFrame::Into(inputTexture_, inputWidth_, inputHeight_, framebuffer_, width_, height_);
+    const unsigned input = key_ ? key_->Apply(inputTexture_, inputWidth_, inputHeight_) : inputTexture_;
+    HostFrame frame = HostFrame::Into(input, inputWidth_, inputHeight_, framebuffer_, width_, height_);
     frame.beat = timing.beat;
     frame.time = timing.time;
     if (driver_.Frame(frame) != FF_SUCCESS) {

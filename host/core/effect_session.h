@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/chroma_key.h"
 #include "host/core/frame_driver.h"
 #include "host/core/host_gl.h"
 #include "host/core/image.h"
@@ -47,6 +48,9 @@ public:
                  std::string* error);
     void ReadOutput(Image& output);
 
+    // Keys each uploaded input through pass before the effect sees it; null: no key.
+    void KeyInput(ChromaKeyPass* pass) { key_ = pass; }
+
     FFInstanceID instance() const { return instance_; }
     unsigned outputTexture() const { return outputTexture_; }
     unsigned framebuffer() const { return framebuffer_; }
@@ -66,4 +70,5 @@ private:
     unsigned outputTexture_ = 0;
     unsigned framebuffer_ = 0;
     std::vector<std::uint8_t> rows_;
+    ChromaKeyPass* key_ = nullptr;
 };
