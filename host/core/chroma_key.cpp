@@ -36,11 +36,12 @@ vec3 straight(vec4 p) {
     return p.a > 0.0 ? p.rgb / p.a : vec3(0.0);
 }
 
-// Colour without brightness (BT.709 Cb and Cr, each -0.5 to 0.5): a shadow on
-// the cloth keys like the lit part.
+// Colour without brightness: BT.709 Cb and Cr in video range (224 of 255
+// levels), where OBS measures its key's distances, so its knob values carry
+// over. A shadow on the cloth keys like the lit part.
 vec2 chroma(vec3 rgb) {
     float y = dot(rgb, kLuma);
-    return vec2((rgb.b - y) / 1.8556, (rgb.r - y) / 1.5748);
+    return vec2((rgb.b - y) / 1.8556, (rgb.r - y) / 1.5748) * (224.0 / 255.0);
 }
 
 void main() {
@@ -67,10 +68,11 @@ void main() {
 }
 )";
 
+// The shader's chroma(), for the key colour.
 void Chroma(const float rgb[3], float out[2]) {
     const float y = 0.2126f * rgb[0] + 0.7152f * rgb[1] + 0.0722f * rgb[2];
-    out[0] = (rgb[2] - y) / 1.8556f;
-    out[1] = (rgb[0] - y) / 1.5748f;
+    out[0] = (rgb[2] - y) / 1.8556f * (224.0f / 255.0f);
+    out[1] = (rgb[0] - y) / 1.5748f * (224.0f / 255.0f);
 }
 
 }  // namespace

@@ -73,15 +73,15 @@ void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 const KeyCase kCases[] = {
     {"GreenClothKeyedGreen", kStudioGreen, "green", 400.0f, true},
-    // The performer's teal top lies about 0.46 from pure blue: a blue key at
+    // The performer's teal top lies about 0.40 from pure blue: a blue key at
     // 400 would thin it, as a real blue screen does teal clothes.
-    {"BlueClothKeyedBlue", kStudioBlue, "blue", 300.0f, true},
-    {"ClothsOwnColour", kStudioGreen, "#28aa46", 150.0f, true},
+    {"BlueClothKeyedBlue", kStudioBlue, "blue", 280.0f, true},
+    {"ClothsOwnColour", kStudioGreen, "#28aa46", 100.0f, true},
     {"CaseOfTheNameDoesNotMatter", kStudioGreen, "Green", 400.0f, true},
-    {"GreenClothKeyedBlueStays", kStudioGreen, "blue", 300.0f, false},
-    // The cloth lies about 0.33 from pure green: 200 (0.2) plus the 80 of
+    {"GreenClothKeyedBlueStays", kStudioGreen, "blue", 280.0f, false},
+    // The cloth lies 0.25 to 0.31 from pure green: 150 (0.15) plus the 80 of
     // smoothness stops short of it.
-    {"SimilarityBelowTheClothKeepsIt", kStudioGreen, "green", 200.0f, false},
+    {"SimilarityBelowTheClothKeepsIt", kStudioGreen, "green", 150.0f, false},
 };
 
 class ChromaKeyTest : public testgl::GLTest, public ::testing::WithParamInterface<KeyCase> {};
