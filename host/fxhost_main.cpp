@@ -123,9 +123,10 @@ int main(int argc, char** argv) {
     render->add_option("--seed", r.seed, "varies the built-in performer's motion");
     AddKeyOptions(*render, r.key, r.chromaKey);
     render->add_option("--sweep", r.sweep,
-                       "NAME: render the run once per value of this parameter (every option, or "
+                       "NAME: render the run once per value of this parameter (every option, "
+                       "off and on, a colour's --sweep-steps colours round the wheel, or "
                        "--sweep-steps values from its minimum to its maximum) and write the last "
-                       "frames side by side to --output STRIP.png");
+                       "frames side by side, each value under its picture, to --output STRIP.png");
     render->add_option("--sweep-steps", r.sweepSteps, "values of a --sweep over a range")
         ->check(CLI::Range(2, 16))
         ->capture_default_str();

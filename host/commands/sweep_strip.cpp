@@ -1,7 +1,10 @@
 #include "host/commands/sweep_strip.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <iostream>
+#include <sstream>
 
 #include "host/commands/progress_bar.h"
 #include "host/core/command_failure.h"
@@ -58,6 +61,41 @@ std::vector<float> SweepValues(const HostParam& param, int steps) {
     return values;
 }
 
+std::vector<SweepStep> SweepSteps(const std::vector<HostParam>& params, const HostParam& param,
+                                  int steps) {
+    std::vector<SweepStep> out;
+    const std::size_t red = param.index;
+    if (param.type == FF_TYPE_RED && red + 2 < params.size() &&
+        params[red + 1].type == FF_TYPE_GREEN && params[red + 2].type == FF_TYPE_BLUE) {
+        // Round the colour wheel at full brightness, a little short of pure,
+        // as people pick colours.
+        const int n = std::max(steps, 2);
+        for (int i = 0; i < n; ++i) {
+            const float hue = static_cast<float>(i) / static_cast<float>(n);
+            float rgb[3];
+            char hex[8];
+            for (int c = 0; c < 3; ++c) {
+                const float h = std::fmod(hue + static_cast<float>(c) * 2.0f / 3.0f, 1.0f);
+                const float ramp = std::clamp(std::fabs(h * 6.0f - 3.0f) - 1.0f, 0.0f, 1.0f);
+                rgb[c] = std::round((0.2f + 0.8f * ramp) * 255.0f) / 255.0f;
+            }
+            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<int>(rgb[0] * 255.0f + 0.5f),
+                          static_cast<int>(rgb[1] * 255.0f + 0.5f),
+                          static_cast<int>(rgb[2] * 255.0f + 0.5f));
+            SweepStep step{{}, hex, true};
+            for (FFUInt32 c = 0; c < 3; ++c) step.settings.push_back({param.index + c, rgb[c]});
+            out.push_back(step);
+        }
+        return out;
+    }
+    for (float v : SweepValues(param, steps)) {
+        std::ostringstream text;
+        text << v;
+        out.push_back({{{param.index, v}}, text.str(), false});
+    }
+    return out;
+}
+
 int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& params,
                 const hostgl::Api& gl, FrameInput& input, const RenderOptions& o, int frames,
                 const BeatMap* music, const std::vector<ParamSetting>& base,
@@ -72,8 +110,8 @@ int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& param
     if (!o.contactSheet.empty()) return CommandFailed("--sweep writes one strip: drop --contact-sheet");
     if (!EndsWithNoCase(o.output, ".png")) return CommandFailed("--sweep needs --output STRIP.png");
 
-    const std::vector<float> values = SweepValues(*swept, o.sweepSteps);
-    const int count = static_cast<int>(values.size());
+    const std::vector<SweepStep> steps = SweepSteps(params, *swept, o.sweepSteps);
+    const int count = static_cast<int>(steps.size());
     const int scale = LabelScale(o.width);
     const int band = kLabelLineHeight * scale + kGap;
     Image strip;
@@ -87,9 +125,10 @@ int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& param
     Image in, frame;
     ProgressBar progress(count * frames, ProgressWanted(o.quiet, o.progress));
     for (int step = 0; step < count; ++step) {
+        const SweepStep& sweepStep = steps[static_cast<std::size_t>(step)];
         // The swept value goes last, so it wins over the same control in base.
         std::vector<ParamSetting> settings = base;
-        settings.push_back({swept->index, values[static_cast<std::size_t>(step)]});
+        settings.insert(settings.end(), sweepStep.settings.begin(), sweepStep.settings.end());
         // A fresh instance for every value: the clocks, and so the moment shown, are the same.
         EffectSession session(plugin, gl);
         session.KeyInput(key);
@@ -99,8 +138,11 @@ int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& param
                 return CommandFailed(error);
             progress.Update(step * frames + i + 1);
         }
-        const std::string shown = plugin.ParamDisplay(session.instance(), swept->index);
-        out << values[static_cast<std::size_t>(step)] << "\t" << shown << "\n";
+        // A colour's parts show as numbers: its own text is the colour.
+        const std::string shown = sweepStep.colour
+                                      ? sweepStep.value
+                                      : plugin.ParamDisplay(session.instance(), swept->index);
+        out << sweepStep.value << "\t" << shown << "\n";
         session.Stop();
         const int left = step * (o.width + kGap);
         Place(strip, OverBackground(frame, backdrop, background.rgb), left);

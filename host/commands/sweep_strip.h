@@ -15,6 +15,19 @@
 // toggle, otherwise `steps` values evenly from the minimum to the maximum.
 std::vector<float> SweepValues(const HostParam& param, int steps);
 
+// One picture of a sweep: the settings that make it and the value's text.
+struct SweepStep {
+    std::vector<ParamSetting> settings;
+    std::string value;  // "0.25", or "#rrggbb" for a colour
+    bool colour;
+};
+
+// The steps of a sweep: SweepValues, except for a colour (its red part named,
+// with green and blue after it), which goes round the colour wheel in
+// `steps` colours.
+std::vector<SweepStep> SweepSteps(const std::vector<HostParam>& params, const HostParam& param,
+                                  int steps);
+
 // Renders the strip into options.output (a PNG), each frame with the beat of
 // music (null: the fixed tempo, if any) and the input keyed through key (null:
 // as it is), and prints one line per frame, "value<TAB>the plug-in's text for

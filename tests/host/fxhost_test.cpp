@@ -621,6 +621,9 @@ TEST_F(FxhostRender, SweepShowsEveryValueOfOneControlSideBySide) {
         {{"--sweep", "Thickness"}, {"0\t0.00", "0.25\t0.25", "0.5\t0.50", "0.75\t0.75", "1\t1.00"}},
         {{"--sweep", "Direction", "--sweep-steps", "3"}, {"-180\t-180.00", "0\t0.00", "180\t180.00"}},
         {{"--sweep", "Follow Subject"}, {"0\tOff", "1\tOn"}},
+        // A colour goes round the wheel, all three parts at once.
+        {{"--sweep", "Custom Color", "--sweep-steps", "3", "--set", "Hair Color=Custom"},
+         {"#ff3333\t#ff3333", "#33ff33\t#33ff33", "#3333ff\t#3333ff"}},
         {{"--sweep", "Quality", "--set", "Mix=0"},
          {"0\tAuto", "1\tLow", "2\tMedium", "3\tHigh", "4\tFull Size"}},
     };
