@@ -133,8 +133,9 @@ int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& param
         EffectSession session(plugin, gl);
         session.KeyInput(key);
         if (!session.Start(o.width, o.height, &error)) return CommandFailed(error);
+        RenderBeat beat(o, music);
         for (int i = 0; i < frames; ++i) {
-            if (!RenderRunFrame(session, input, o, i, music, settings, in, frame, &error))
+            if (!RenderRunFrame(session, input, o, i, beat.source(), settings, in, frame, &error))
                 return CommandFailed(error);
             progress.Update(step * frames + i + 1);
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/core/chroma_key.h"
+#include "host/core/host_beat.h"
 
 struct ViewOptions {
     std::string library;
@@ -18,7 +19,7 @@ struct ViewOptions {
     int windowWidth = 1280;
     int windowHeight = 760;
     double fps = 0.0;  // > 0: a fixed frame step of 1/fps (FXQIM_FIXED_DT); 0: real time
-    double bpm = 120.0;
+    double bpm = kDefaultTempo;
     std::string key;      // green, blue or #rrggbb: key the input first; empty: as it is
     ChromaKey chromaKey;  // its similarity and smoothness (the colour comes from key)
     std::string audio;  // a file whose beat the view follows, or "capture"; empty: the fixed tempo
