@@ -326,7 +326,7 @@ h3 { margin-bottom: 0.3em; } nav a { margin-right: 0.6em; white-space: nowrap; }
 .range { color: #555; } .strip img { max-width: 100%; display: block; border-radius: 3px; }
 .clip video { max-width: 100%; display: block; border-radius: 3px; margin-top: 6px; }
 .live { background: #2a7; color: #fff; font-size: 12px; padding: 1px 6px; border-radius: 8px;
-        vertical-align: middle; margin-left: 0.4em; }
+        margin-right: 0.3em; }
 .setting { font-size: 13px; color: #666; font-style: italic; }
 .little { font-size: 14px; color: #833; }
 code { background: #eee; padding: 0 0.2em; border-radius: 3px; }
@@ -351,9 +351,10 @@ def write_html(info, entries, made, path):
         out.append("<h2>%s</h2>" % e(group))
         for p in params:
             entry, strip = entries[p["name"]], made[p["name"]]
-            live = " <span class=\"live\" title=\"%s\">live</span>" % e(LIVE) if entry.get("live") else ""
-            out += ["<h3 id=\"%s\">%s%s</h3>" % (slug(p["name"]), e(p["name"]), live),
-                    "<p>%s</p>" % e(entry["text"]),
+            out.append("<h3 id=\"%s\">%s</h3>" % (slug(p["name"]), e(p["name"])))
+            if entry.get("live"):
+                out.append("<p><span class=\"live\">live</span> %s</p>" % e(LIVE.split(": ")[1]))
+            out += ["<p>%s</p>" % e(entry["text"]),
                     "<p class=\"range\">Range: %s. Default: %s.</p>" % (
                         e(range_text(info, p)), e(default_text(info, p)))]
             if entry.get("options"):
