@@ -193,6 +193,7 @@ TEST_F(ParameterGuide, EveryStripShowsItsControlOrSaysWhyNot) {
         nlohmann::json::parse(ReadText(kDocs / "guide" / "strips.json"));
     const nlohmann::json entries = Entries();
     const std::string page = ReadText(kDocs / "guide.html");
+    const std::string markdown = ReadText(kDocs / "parameters.md");
     for (const HostParam& p : params_) {
         if (p.type == FF_TYPE_GREEN || p.type == FF_TYPE_BLUE) continue;
         SCOPED_TRACE(p.name);
@@ -216,7 +217,8 @@ TEST_F(ParameterGuide, EveryStripShowsItsControlOrSaysWhyNot) {
             EXPECT_GE(difference, kVisible) << "first and last pictures look alike: choose a "
                                                "setting, subject or crop where it shows, or say why not";
         } else {
-            EXPECT_NE(page.find(little), std::string::npos) << "the page must say why it shows little";
+            EXPECT_NE(markdown.find("Shows little in a still: " + little), std::string::npos)
+                << "the guide must say why it shows little";
         }
         if (strip.contains("clip")) {
             const std::string clip = made.value("clip", "");
