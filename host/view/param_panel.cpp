@@ -131,7 +131,6 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
     if (ImGui::Button(WithKeys(clock.playing() ? "Pause" : "Play", ViewAction::kTogglePlay).c_str())) ask(ViewAction::kTogglePlay);
     ImGui::SameLine();
     if (ImGui::Button(WithKeys("Step", ViewAction::kStep).c_str())) ask(ViewAction::kStep);
-    ImGui::SameLine();
     float speed = static_cast<float>(clock.speed());
     ImGui::SetNextItemWidth(120.0f);
     if (ImGui::SliderFloat("speed", &speed, 0.0f, 4.0f, "%.2fx"))
