@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/view/key_map.h"
+
 void AudioFollowing::Open(const std::string& source) {
     std::string error;
     if (!follower_.Open(source, &error)) {
@@ -69,5 +71,6 @@ bool AudioFollowing::SetFollowing(bool on, std::string* error) {
 void AudioFollowing::TakeTempoByHand() {
     if (!heard_.follow) return;
     heard_.follow = false;
-    say_("tempo by hand; follow audio (A) gives the beat back to the music");
+    say_("tempo by hand; " + WithKeys("follow audio", ViewAction::kToggleFollowAudio) +
+         " gives the beat back to the music");
 }
