@@ -7,6 +7,7 @@
 
 #include "host/core/executable_path.h"
 #include "host/core/fit_rect.h"
+#include "host/core/host_target.h"
 #include "host/core/preset_lookup.h"
 #include "host/view/key_map.h"
 #include "host/view/live_input.h"
@@ -15,7 +16,8 @@
 namespace {
 
 // The view's stage grey, the same as render's default background.
-constexpr float kBackdrop[3] = {24.0f / 255.0f, 24.0f / 255.0f, 28.0f / 255.0f};
+constexpr float kBackdrop[3] = {kStageGrey[0] / 255.0f, kStageGrey[1] / 255.0f,
+                                kStageGrey[2] / 255.0f};
 
 }  // namespace
 
@@ -124,7 +126,7 @@ void LiveView::DrawFrame(int fbWidth, int fbHeight) {
     unsigned texture = session_->outputTexture();
     FalseColour colour = FalseColour::kPremultiplied;
     figures_.showing.clear();
-    const std::vector<DebugView>& views = DebugViews();
+    const std::vector<DebugView>& views = probe_.Views();
     if (state_.debugView > 0 && state_.debugView < static_cast<int>(views.size())) {
         const DebugView& view = views[static_cast<std::size_t>(state_.debugView)];
         const unsigned target = probe_.Target(session_->instance(), view.target);
@@ -151,7 +153,7 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
     presetFolders_ = PresetFolders();
     state_.presets = FindPresets(presetFolders_);
     if (probe_.hasTargets())
-        for (const DebugView& v : DebugViews()) state_.debugViews.push_back(v.label);
+        for (const DebugView& v : probe_.Views()) state_.debugViews.push_back(v.label);
     clock_.tempo().SetBpm(o_.bpm);
 
     std::string error;

@@ -87,17 +87,15 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
             return true;
         }
         case ViewAction::kView: {
-            const std::vector<DebugView>& views = DebugViews();
+            const std::vector<DebugView>& views = probe_.Views();
             for (std::size_t i = 0; i < views.size(); ++i)
                 if (a.text == views[i].label) {
-                    if (i > 0 && !probe_.hasTargets()) {
-                        if (error) *error = "debug views need the profiling build of the effect";
-                        return false;
-                    }
                     state_.debugView = static_cast<int>(i);
                     return true;
                 }
-            if (error) *error = "no debug view \"" + a.text + "\"";
+            if (error)
+                *error = probe_.hasTargets() ? "no debug view \"" + a.text + "\""
+                                             : "debug views need the profiling build of the effect";
             return false;
         }
         case ViewAction::kRecordStart:
