@@ -12,6 +12,7 @@
 #include "host/commands/bench_hitch.h"
 #include "host/commands/info_command.h"
 #include "host/commands/render_command.h"
+#include "host/core/chroma_key.h"
 #include "host/core/executable_path.h"
 #include "host/core/plugin_library.h"
 #include "host/validate/validator.h"
@@ -43,6 +44,31 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) == 2;
 }
 
+// A tempo is a number of beats a minute above zero: 0 BPM has no beat to send.
+const CLI::Validator kTempo(
+    [](std::string& text) {
+        double bpm = 0.0;
+        char extra = 0;
+        if (std::sscanf(text.c_str(), "%lf%c", &bpm, &extra) == 1 && bpm > 0.0) return std::string();
+        return "must be a tempo above 0 BPM, not " + text;
+    },
+    "BPM > 0");
+
+// The keying options of render and view, in OBS's Chroma Key terms.
+void AddKeyOptions(CLI::App& command, std::string& key, ChromaKey& knobs) {
+    command.add_option("--key", key,
+                       "green, blue or #rrggbb: take that backdrop out of the input (a chroma "
+                       "key, on the GPU) before the effect, which grows its strands from alpha");
+    command.add_option("--key-similarity", knobs.similarity,
+                       "how far from the key colour still goes (as OBS's Chroma Key)")
+        ->check(CLI::Range(kKeyKnobMin, kKeyKnobMax))
+        ->capture_default_str();
+    command.add_option("--key-smoothness", knobs.smoothness,
+                       "how wide the soft edge beyond that (as OBS's Chroma Key)")
+        ->check(CLI::Range(kKeyKnobMin, kKeyKnobMax))
+        ->capture_default_str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +96,8 @@ int main(int argc, char** argv) {
     render->add_option("-i,--input", r.input,
                        "PNG, PNG sequence (name%04d.png) or video; default: the built-in performer");
     render->add_option("-o,--output", r.output,
-                       "out.png (last frame), out%04d.png (sequence) or out.mp4");
+                       "out.png (last frame, with alpha), out%04d.png (sequence), out.mp4 (H.264 "
+                       "over --background) or out.pam (last frame, with alpha)");
     render->add_option("--contact-sheet", r.contactSheet, "PNG grid of frames from the run");
     render->add_option("--background", r.background,
                        "colour (#rrggbb or r,g,b) or PNG behind formats without alpha")
@@ -88,15 +115,18 @@ int main(int argc, char** argv) {
     render->add_option("--set", r.settings, "NAME=VALUE, repeatable (option names, #rrggbb colours)");
     render->add_option("--preset", r.preset,
                        "a preset's name (from presets/) or a JSON file of name: value settings");
-    render->add_option("--bpm", r.bpm, "send this tempo and a running bar phase (wins over --audio)");
+    render->add_option("--bpm", r.bpm, "send this tempo and a running bar phase (wins over --audio)")
+        ->check(kTempo);
     render->add_option("--audio", r.audio,
                        "follow the beat of this audio file (anything ffmpeg reads), or 'input' for "
                        "the input video's own sound; an .mp4 output carries the sound");
     render->add_option("--seed", r.seed, "varies the built-in performer's motion");
+    AddKeyOptions(*render, r.key, r.chromaKey);
     render->add_option("--sweep", r.sweep,
-                       "NAME: render the run once per value of this parameter (every option, or "
+                       "NAME: render the run once per value of this parameter (every option, "
+                       "off and on, a colour's --sweep-steps colours round the wheel, or "
                        "--sweep-steps values from its minimum to its maximum) and write the last "
-                       "frames side by side to --output STRIP.png");
+                       "frames side by side, each value under its picture, to --output STRIP.png");
     render->add_option("--sweep-steps", r.sweepSteps, "values of a --sweep over a range")
         ->check(CLI::Range(2, 16))
         ->capture_default_str();
@@ -146,7 +176,10 @@ int main(int argc, char** argv) {
     viewCommand->add_option("--set", view.settings, "NAME=VALUE, repeatable");
     viewCommand->add_option("--preset", view.preset, "JSON file of name: value settings");
     viewCommand->add_option("--fps", view.fps, "fixed frame step of 1/fps (as render --fps)");
-    viewCommand->add_option("--bpm", view.bpm, "tempo sent with the bar phase")->capture_default_str();
+    viewCommand->add_option("--bpm", view.bpm, "tempo sent with the bar phase")
+        ->check(kTempo)
+        ->capture_default_str();
+    AddKeyOptions(*viewCommand, view.key, view.chromaKey);
     viewCommand->add_option("--audio", view.audio,
                             "follow the beat of this audio file (played in step with the view's "
                             "clock), or 'capture' to listen to the default capture device; Tap or "

@@ -27,6 +27,7 @@ full_packages=(
   clang libclang-rt-14-dev
   python3 python3-pefile
   fonts-dejavu-core
+  chromium
   git zip unzip
 )
 

@@ -43,14 +43,14 @@ if [ "${version%.*}" != "$plugin_version" ]; then
   echo "FAIL: release $version, but the plug-in reports version $plugin_version"; exit 1
 fi
 
-# stage FOLDER: the documents, the parameter guide (its pages, their strips, and
-# the descriptions that fxhost view shows as tooltips) and the presets every
-# package holds.
+# stage FOLDER: the documents, the parameter guide (its pages, their strips and
+# clips, and the descriptions that fxhost view shows as tooltips) and the
+# presets every package holds.
 stage_documents() {
   local folder=$1
   mkdir -p "$folder/presets" "$folder/guide"
   cp "$work/src/presets/"*.json "$folder/presets/"
-  cp "$work/src/docs/guide/"*.jpg "$folder/guide/"
+  cp "$work/src/docs/guide/"* "$folder/guide/"
   cp "$work/src/docs/parameters.md" "$work/src/docs/guide.html" \
      "$work/src/docs/parameter-descriptions.json" "$work/src/LICENSE" "$work/src/CHANGELOG.md" \
      "$work/src/INSTALL.txt" "$folder/"

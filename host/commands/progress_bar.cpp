@@ -1,6 +1,16 @@
 #include "host/commands/progress_bar.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define STDERR_FILENO 2
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdio>
+
+bool ProgressWanted(bool quiet, bool asked) { return !quiet && (asked || isatty(STDERR_FILENO)); }
 
 ProgressBar::ProgressBar(int total, bool enabled)
     : total_(total), enabled_(enabled), start_(std::chrono::steady_clock::now()) {}

@@ -3,6 +3,10 @@
 // and time left.
 #include <chrono>
 
+// Whether a run shows the bar: on a terminal, or when asked (--progress),
+// never with --quiet.
+bool ProgressWanted(bool quiet, bool asked);
+
 class ProgressBar {
 public:
     ProgressBar(int total, bool enabled);

@@ -1,13 +1,5 @@
 #include "host/commands/render_command.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#define isatty _isatty
-#define STDERR_FILENO 2
-#else
-#include <unistd.h>
-#endif
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,11 +71,13 @@ int RunRender(const RenderOptions& options) {
     if (o.width < 0 || o.height < 0 || (o.width == 0) != (o.height == 0))
         return CommandFailed("--size must be positive");
     if (!(o.fps > 0.0)) return CommandFailed("--fps must be positive");
+    if (!(o.seconds > 0.0)) return CommandFailed("--seconds must be positive");
     const int frames = o.frames > 0 ? o.frames
                                     : std::max(1, static_cast<int>(std::lround(o.seconds * o.fps)));
+    std::string error;
+    if (!o.key.empty() && !ParseKeyColor(o.key, o.chromaKey, &error)) return CommandFailed(error);
     if (o.output.empty() && o.contactSheet.empty())
         return CommandFailed("nothing to write: give --output and/or --contact-sheet");
-    std::string error;
     for (const std::string& path : {o.output, o.contactSheet})
         if (!path.empty() && !CheckOutputFolder(path, &error)) return CommandFailed(error);
 
@@ -133,10 +127,15 @@ int RunRender(const RenderOptions& options) {
     // A fixed step makes renders repeatable: the same settings give the same frames.
     SetFixedFrameStep(1.0 / o.fps);
 
+    ChromaKeyPass key;
+    if (!o.key.empty() && !key.Create(o.chromaKey, HostGLContext::GetProc, host.gl, &error))
+        return CommandFailed(error);
+    ChromaKeyPass* keyed = key.ready() ? &key : nullptr;
+
     const BeatMap* music = followMusic ? &beatMap : nullptr;
     if (!o.sweep.empty())
         return RenderSweep(host.library, params, host.gl, *input, o, frames, music, resolved.settings,
-                           background, std::cout);
+                           background, keyed, std::cout);
 
     std::unique_ptr<FrameOutput> output;
     if (!o.output.empty()) {
@@ -149,9 +148,10 @@ int RunRender(const RenderOptions& options) {
         sheet = std::make_unique<ContactSheet>(o.contactSheet, o.width, o.height, frames, background);
 
     EffectSession session(host.library, host.gl);
+    session.KeyInput(keyed);
     if (!session.Start(o.width, o.height, &error)) return CommandFailed(error);
 
-    ProgressBar progress(frames, !o.quiet && (o.progress || isatty(STDERR_FILENO)));
+    ProgressBar progress(frames, ProgressWanted(o.quiet, o.progress));
     RenderBeat beat(o, music);
     Image in, out;
     for (int i = 0; i < frames; ++i) {

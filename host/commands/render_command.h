@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/core/beat_source.h"
+#include "host/core/chroma_key.h"
 #include "host/core/effect_session.h"
 #include "host/media/frame_input.h"
 #include "host/media/frame_output.h"
@@ -27,6 +28,8 @@ struct RenderOptions {
     unsigned seed = 0;
     bool quiet = false;
     bool progress = false;    // force the progress bar even when stderr is no terminal
+    std::string key;          // green, blue or #rrggbb: key the input first; empty: as it is
+    ChromaKey chromaKey;      // its similarity and smoothness (the colour comes from key)
     std::string sweep;        // a parameter to show from its minimum to its maximum, or empty
     int sweepSteps = 5;       // frames of a sweep over a continuous range
 };

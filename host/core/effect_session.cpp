@@ -1,7 +1,19 @@
 #include "host/core/effect_session.h"
 
+#include <string>
+
 bool EffectSession::Start(int width, int height, std::string* error) {
     Stop();
+    // Past the driver's limit the framebuffer cannot exist: say the limit, not the symptom.
+    int largest = 0;
+    gl_.GetIntegerv(hostgl::MAX_TEXTURE_SIZE, &largest);
+    if (largest > 0 && (width > largest || height > largest)) {
+        if (error)
+            *error = "the size " + std::to_string(width) + "x" + std::to_string(height) +
+                     " is larger than this OpenGL driver allows (" + std::to_string(largest) +
+                     " pixels a side)";
+        return false;
+    }
     width_ = width;
     height_ = height;
     instance_ = lib_.Instantiate(width, height);
@@ -50,8 +62,10 @@ bool EffectSession::Render(const Image& input, const FrameInputs& inputs, Image&
 void EffectSession::Upload(const Image& input) { UploadPicture(gl_, input, input_); }
 
 bool EffectSession::Process(const FrameInputs& inputs, std::string* error) {
-    const HostFrame frame = HostFrame::Into(input_.texture, input_.width, input_.height,
-                                            output_.framebuffer, width_, height_);
+    const unsigned input =
+        key_ ? key_->Apply(input_.texture, input_.width, input_.height) : input_.texture;
+    const HostFrame frame =
+        HostFrame::Into(input, input_.width, input_.height, output_.framebuffer, width_, height_);
     if (driver_.Frame(frame, inputs) != FF_SUCCESS) {
         if (error) *error = "the plug-in failed to process a frame (code 17)";
         return false;

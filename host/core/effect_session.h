@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/chroma_key.h"
 #include "host/core/frame_driver.h"
 #include "host/core/frame_inputs.h"
 #include "host/core/host_gl.h"
@@ -43,6 +44,9 @@ public:
     bool Process(const FrameInputs& inputs, std::string* error);
     void ReadOutput(Image& output);
 
+    // Keys each uploaded input through pass before the effect sees it; null: no key.
+    void KeyInput(ChromaKeyPass* pass) { key_ = pass; }
+
     FFInstanceID instance() const { return instance_; }
     unsigned outputTexture() const { return output_.texture; }
     unsigned framebuffer() const { return output_.framebuffer; }
@@ -58,4 +62,5 @@ private:
     int height_ = 0;
     InputTexture input_;
     HostTarget output_;
+    ChromaKeyPass* key_ = nullptr;
 };

@@ -155,6 +155,7 @@ enum : Enum {
     TEXTURE_INTERNAL_FORMAT = 0x1003,
     TEXTURE_MAX_LEVEL = 0x813D,
     RENDERER = 0x1F01,
+    MAX_TEXTURE_SIZE = 0x0D33,
     NO_ERROR = 0,
     ONE = 1,
     ZERO = 0,

@@ -163,7 +163,10 @@ bool ResolveSetting(const std::vector<HostParam>& params, const std::string& ass
         for (FFUInt32 c = 0; c < 3; ++c) result.settings.push_back({p->index + c, rgb[c]});
         return true;
     } else if (!ParseNumber(text, value)) {
-        if (error) *error = "\"" + p->name + "\" takes a number, not \"" + text + "\"";
+        // The red component stands for the whole colour: say both forms it takes.
+        const char* takes = p->type == FF_TYPE_RED ? "takes a number (its red part) or a colour as #rrggbb"
+                                                   : "takes a number";
+        if (error) *error = "\"" + p->name + "\" " + takes + ", not \"" + text + "\"";
         return false;
     }
     Clamp(*p, value, result);

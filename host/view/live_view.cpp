@@ -42,6 +42,10 @@ bool LiveView::Setup(std::string* error) {
     // A script runs as fast as frames render: tests should not wait for the display's refresh.
     if (!o_.script.empty()) window_.SetVsync(false);
     session_ = std::make_unique<EffectSession>(plugin_, gl_);
+    if (!o_.key.empty()) {
+        if (!key_.Create(o_.chromaKey, ViewWindow::GetProc, gl_, error)) return false;
+        session_->KeyInput(&key_);
+    }
     return true;
 }
 
@@ -54,6 +58,7 @@ void LiveView::Teardown() {
     if (window_.handle()) {
         timer_.Release(vgl_);
         picture_.Release(gl_, vgl_);
+        key_.Release();
     }
     imgui_.Stop();
     window_.Close();

@@ -81,6 +81,7 @@ private:
     hostgl::Api gl_;
     viewgl::Api vgl_;
     std::unique_ptr<EffectSession> session_;
+    ChromaKeyPass key_;  // --key: made with the window's context
     std::unique_ptr<FrameInput> input_;
     PictureView picture_;
     GpuTimer timer_;

@@ -20,8 +20,11 @@ namespace {
 
 }  // namespace
 
-int RunView(const ViewOptions& o) {
+int RunView(const ViewOptions& given) {
     try {
+        ViewOptions o = given;  // with the key's colour filled in
+        std::string error;
+        if (!o.key.empty() && !ParseKeyColor(o.key, o.chromaKey, &error)) return CommandFailed(error);
         if ((o.width > 0) != (o.height > 0)) return CommandFailed("--size must be WxH, like 1280x720");
         if (o.windowWidth <= ParamPanel::kWidth + LiveView::kMinimumSide ||
             o.windowHeight < LiveView::kMinimumSide)
@@ -29,7 +32,6 @@ int RunView(const ViewOptions& o) {
                         std::to_string(ParamPanel::kWidth) + "-pixel panel");
         if (o.fps < 0.0) return CommandFailed("--fps must be positive");
 
-        std::string error;
         std::vector<ViewAction> script;
         if (!o.script.empty()) {
             std::ifstream file(o.script);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/chroma_key.h"
 #include "host/core/host_beat.h"
 
 struct ViewOptions {
@@ -19,6 +20,8 @@ struct ViewOptions {
     int windowHeight = 760;
     double fps = 0.0;  // > 0: a fixed frame step of 1/fps (FXQIM_FIXED_DT); 0: real time
     double bpm = kDefaultTempo;
+    std::string key;      // green, blue or #rrggbb: key the input first; empty: as it is
+    ChromaKey chromaKey;  // its similarity and smoothness (the colour comes from key)
     std::string audio;  // a file whose beat the view follows, or "capture"; empty: the fixed tempo
     int frames = 0;  // > 0: stop after this many frames
 };

@@ -22,9 +22,11 @@
 #include <nlohmann/json.hpp>
 
 #include "host/core/image.h"
+#include "host/media/performer.h"
 #include "host/media/png_io.h"
 #include "silkrun_version.h"
 #include "support/generated_audio.h"
+#include "support/green_screen.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;
@@ -309,6 +311,19 @@ const ErrorCase kErrorCases[] = {
      {"--size must be WxH"}},
     {"ZeroWidth", {"--size", "0x36", "--output", "{out}/o.png"}, 1, {"--size must be positive"}},
     {"ZeroFrames", {"--frames", "0", "--output", "{out}/o.png"}, kCommandLineError, {"--frames"}},
+    {"NegativeSeconds", {"--seconds", "-1", "--output", "{out}/o.png"}, 1,
+     {"--seconds must be positive"}},
+    {"ZeroTempo", {"--bpm", "0", "--output", "{out}/o.png"}, kCommandLineError,
+     {"--bpm", "must be a tempo above 0 BPM, not 0"}},
+    // One side past the driver's largest texture (16384 on Mesa and most GPUs).
+    {"SizeBeyondTheDriver", {"--size", "16385x16", "--output", "{out}/o.png"}, 1,
+     {"16385x16 is larger than this OpenGL driver allows", "pixels a side"}},
+    {"WordForAColour", {"--set", "Custom Color=red", "--output", "{out}/o.png"}, 1,
+     {"\"Custom Color\" takes a number (its red part) or a colour as #rrggbb, not \"red\""}},
+    {"UnknownKeyColour", {"--key", "purple", "--output", "{out}/o.png"}, 1,
+     {"--key takes green, blue or a colour as #rrggbb, not \"purple\""}},
+    {"KeySimilarityOutOfRange", {"--key", "green", "--key-similarity", "0", "--output", "{out}/o.png"},
+     kCommandLineError, {"--key-similarity"}},
     // Out of range is not an error: the value is clamped, with a warning.
     {"ValueOutOfRangeIsClamped", {"--set", "Strands=7", "--output", "{out}/o.png"}, 0,
      {"warning", "\"Strands\" = 7 is outside 0 to 1; clamped to 1"}},
@@ -322,7 +337,9 @@ TEST_P(FxhostErrors, FailWithAMessageAndLeaveNoFiles) {
     WriteText(Path("broken.json"), "{\"Strands\": 0.5,");
     fs::create_directory(Path("folder"));
 
-    const Args args = Concat({"--frames", "2"}, Expand(c.args));
+    // A case about the length gives it as seconds instead of frames.
+    const bool timed = std::find(c.args.begin(), c.args.end(), "--seconds") != c.args.end();
+    const Args args = Concat(timed ? Args{} : Args{"--frames", "2"}, Expand(c.args));
     const bool sized = std::find(args.begin(), args.end(), "--size") != args.end();
     // A case that picks its own size cannot take the usual one as well.
     const Outcome run = sized ? Fxhost(Concat({"render", SILKRUN_PLUGIN_PATH, "--quiet"}, args))
@@ -341,6 +358,14 @@ TEST_P(FxhostErrors, FailWithAMessageAndLeaveNoFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FxhostErrors, ::testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FxhostRender, HelpNamesEveryOutputAndTheKey) {
+    const Outcome run = Fxhost({"render", "--help"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* word : {"out.png", "out%04d.png", "out.mp4", "out.pam", "--key",
+                             "--key-similarity", "--key-smoothness", "--sweep"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word << "\n" << run.out;
+}
 
 TEST_F(FxhostRender, RunFailingMidwayLeavesNothingHalfWritten) {
     // Two good frames, then one that cannot be decoded: the run fails at frame 2,
@@ -582,6 +607,10 @@ TEST_F(FxhostRender, ContactSheetHoldsUpToTwelveFramesFourAcross) {
     }
 }
 
+// Under 120-pixel pictures a sweep's labels are one 12-pixel line, after a
+// two-pixel gap.
+constexpr int kLabelBand = 14;
+
 // A sweep renders the same run once per value, each on a fresh instance, and
 // lays the last frames side by side with a two-pixel gap.
 TEST_F(FxhostRender, SweepShowsEveryValueOfOneControlSideBySide) {
@@ -592,6 +621,9 @@ TEST_F(FxhostRender, SweepShowsEveryValueOfOneControlSideBySide) {
         {{"--sweep", "Thickness"}, {"0\t0.00", "0.25\t0.25", "0.5\t0.50", "0.75\t0.75", "1\t1.00"}},
         {{"--sweep", "Direction", "--sweep-steps", "3"}, {"-180\t-180.00", "0\t0.00", "180\t180.00"}},
         {{"--sweep", "Follow Subject"}, {"0\tOff", "1\tOn"}},
+        // A colour goes round the wheel, all three parts at once.
+        {{"--sweep", "Custom Color", "--sweep-steps", "3", "--set", "Hair Color=Custom"},
+         {"#ff3333\t#ff3333", "#33ff33\t#33ff33", "#3333ff\t#3333ff"}},
         {{"--sweep", "Quality", "--set", "Mix=0"},
          {"0\tAuto", "1\tLow", "2\tMedium", "3\tHigh", "4\tFull Size"}},
     };
@@ -607,7 +639,17 @@ TEST_F(FxhostRender, SweepShowsEveryValueOfOneControlSideBySide) {
         if (!LoadPng(Out("strip.png"), strip)) continue;
         const int n = static_cast<int>(c.lines.size());
         ASSERT_EQ(strip.width, n * 64 + (n - 1) * 2);
-        ASSERT_EQ(strip.height, 36);
+        ASSERT_EQ(strip.height, 36 + kLabelBand);
+        // Each value's text is written under its picture: the bands of two
+        // different values differ, and hold light text on the dark background.
+        int ink = 0, unlike = 0;
+        for (int y = 36; y < strip.height; ++y)
+            for (int x = 0; x < 64; ++x) {
+                ink += strip.Pixel(x, y)[0] > 200;
+                unlike += strip.Pixel(x, y)[0] != strip.Pixel(x + 66, y)[0];
+            }
+        EXPECT_GT(ink, 10) << "no label under the first picture";
+        EXPECT_GT(unlike, 0) << "the first two labels are alike";
         // With Mix at 0 every frame is the input, so every cell is the same.
         const bool alike = c.args.back() == "Mix=0";
         bool differ = false;
@@ -619,11 +661,68 @@ TEST_F(FxhostRender, SweepShowsEveryValueOfOneControlSideBySide) {
     }
 }
 
+TEST_F(FxhostRender, SweepSaysWhereItWroteAndShowsProgress) {
+    const Outcome run = Fxhost({"render", SILKRUN_PLUGIN_PATH, "--size", "64x36", "--frames", "2",
+                                "--sweep", "Follow Subject", "--progress", "--output",
+                                Out("strip.png").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("4/4 frames"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("wrote " + Out("strip.png").string()), std::string::npos) << run.err;
+}
+
 TEST_F(FxhostRender, SweepOfAnUnknownControlSuggestsOneAndWritesNothing) {
     const Outcome run = Render({"--sweep", "Thicknes", "--output", Out("strip.png").string()});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find("did you mean \"Thickness\""), std::string::npos) << run.err;
     EXPECT_TRUE(OutFiles().empty());
+}
+
+// The built-in performer filmed in front of a green cloth: --key takes the
+// cloth out on the way in, so the effect sees (nearly) the keyed performer
+// and grows its strands from the subject, not from the whole frame.
+TEST_F(FxhostRender, KeyTakesTheClothOutBeforeTheEffect) {
+    const Image performer = MakePerformer(64, 36, 0.0);
+    Image straight = performer;
+    Unpremultiply(straight);
+    std::string error;
+    ASSERT_TRUE(WritePng(Path("keyed.png").string(), straight, true, &error)) << error;
+    ASSERT_TRUE(WritePng(Path("green.png").string(), InFrontOfCloth(performer, kStudioGreen), true,
+                         &error))
+        << error;
+
+    // Mix at 0 passes the (keyed) input through.
+    const Outcome through = Render({"--input", Path("green.png").string(), "--key", "green",
+                                    "--set", "Mix=0", "--frames", "1", "--output",
+                                    Out("through.png").string()});
+    ASSERT_EQ(through.exitCode, 0) << through.err;
+    Image passed;
+    ASSERT_TRUE(LoadPng(Out("through.png"), passed));
+    for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 20}, {63, 20}})
+        EXPECT_EQ(passed.Pixel(x, y)[3], 0) << x << "," << y;
+    EXPECT_EQ(passed.Pixel(32, 35)[3], 255);  // the shoulders
+    EXPECT_EQ(passed.Pixel(32, 12)[3], 255);  // the face
+
+    const auto frame = [&](const Args& args, const std::string& name) {
+        const Outcome run = Render(Concat(args, {"--frames", "3", "--output", Out(name).string()}));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        Image image;
+        LoadPng(Out(name), image);
+        return image;
+    };
+    const Image reference = frame({"--input", Path("keyed.png").string()}, "reference.png");
+    const Image keyed = frame({"--input", Path("green.png").string(), "--key", "green"}, "k.png");
+    const Image unkeyed = frame({"--input", Path("green.png").string()}, "u.png");
+    const auto mean = [](const Image& a, const Image& b) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+            sum += std::abs(a.rgba[i] - b.rgba[i]);
+        return sum / static_cast<double>(a.rgba.size());
+    };
+    const double keyedOff = mean(keyed, reference), unkeyedOff = mean(unkeyed, reference);
+    // At 64 x 36 the subject's soft edge is a good part of the picture: the
+    // key's edge lies a little off the drawn one (about 7 here, 114 unkeyed).
+    EXPECT_LT(keyedOff, 12.0) << "keyed input far from the keyed performer's look";
+    EXPECT_GT(unkeyedOff, 8.0 * keyedOff) << "the key made too little difference";
 }
 
 TEST_F(FxhostRender, PngKeepsStraightAlpha) {

@@ -14,6 +14,11 @@ recording:
                unchanged, and OBS does not crash
   two_filters  two sources side by side, each with its own filter: both show
                the effect, and they differ from each other (their own settings)
+  key          the performer filmed in front of a green cloth, twice side by
+               side: OBS's own Chroma Key before "FFGL Effect" (the recipe the
+               README gives) matches fxhost's rendering of the keyed picture;
+               the effect before the key grows strands over the whole frame
+               and does not
   beat         a media source plays a click track made by ffmpeg; the filter,
                set to take its beat from it, logs the track's tempo; a script
                then removes the source and the filter falls back to its fixed
@@ -88,6 +93,20 @@ def filter_settings(library, settings):
     return data
 
 
+# OBS's Chroma Key at its defaults for a green screen (the filter saves these).
+CHROMA_KEY = {"id": "chroma_key_filter", "versioned_id": "chroma_key_filter_v2",
+              "name": "Chroma Key",
+              "settings": {"key_color_type": "green", "similarity": 400, "smoothness": 80}}
+# The key's recipe holds the recording this close to fxhost's keyed frame,
+# relative to how far the effect before the key lands.
+KEY_ORDER_RATIO = 0.5
+
+
+def effect_filter(filter_data):
+    return {"id": "ffgl_effect_filter", "versioned_id": "ffgl_effect_filter",
+            "name": "FFGL Effect", "settings": filter_data}
+
+
 def write_config(home, picture, record_dir, sources, canvas_width, music=None, script=None):
     config = os.path.join(home, ".config", "obs-studio")
     profile = os.path.join(config, "basic", "profiles", "ObsTest")
@@ -112,13 +131,12 @@ def write_config(home, picture, record_dir, sources, canvas_width, music=None, s
                 "FileNameWithoutSpace=true\n"
                 % (canvas_width, HEIGHT, canvas_width, HEIGHT, record_dir))
     items, entries = [], []
-    for i, (name, x, filter_data) in enumerate(sources):
+    for i, (name, x, filters) in enumerate(sources):
+        # A source's filters in OBS's order: the first in the list runs first.
+        if isinstance(filters, dict):
+            filters = [effect_filter(filters)]
         source = {"id": "image_source", "versioned_id": "image_source", "name": name,
-                  "settings": {"file": picture}, "filters": []}
-        if filter_data is not None:
-            source["filters"].append({"id": "ffgl_effect_filter",
-                                      "versioned_id": "ffgl_effect_filter",
-                                      "name": "FFGL Effect", "settings": filter_data})
+                  "settings": {"file": picture}, "filters": filters or []}
         entries.append(source)
         items.append({"name": name, "id": i + 1, "visible": True, "locked": False,
                       "pos": {"x": float(x), "y": 0.0}, "scale": {"x": 1.0, "y": 1.0},
@@ -255,15 +273,16 @@ def extract_frame(recording, out):
          "-pix_fmt", "rgba", out])
 
 
-def diff(args, a, b, mask, x):
+def diff(args, a, b, mask, x, region="subject"):
     line = run([args.picture_tool, "diff", a, b, mask, str(x)])
     values = dict(part.split("=") for part in line.split())
-    return float(values["subject"])
+    return float(values[region])
 
 
-def fxhost_reference(args, picture, settings, out):
+def fxhost_reference(args, picture, settings, out, extra=()):
     cmd = [args.fxhost, "render", args.plugin, "--input", picture, "--size",
            "%dx%d" % (WIDTH, HEIGHT), "--fps", "30", "--seconds", str(FRAME_AT), "--output", out]
+    cmd += list(extra)
     for name, value in settings.items():
         cmd += ["--set", "%s=%s" % (name, value)]
     run(cmd)
@@ -289,9 +308,30 @@ def check_beat(home):
         fail("the filter still reports a tempo from a removed source")
 
 
+def crop_source(args, frame, x, out):
+    """A frame-sized picture of the source at column x, cut from the recording."""
+    run(["ffmpeg", "-v", "error", "-y", "-i", frame, "-vf",
+         "crop=%d:%d:%d:0" % (WIDTH, HEIGHT, x), "-pix_fmt", "rgba", out])
+
+
+def check_key_order(args, frame, green, performer):
+    """Key first matches fxhost's keyed frame; the effect first does not."""
+    keyed = os.path.join(args.work, "fxhost-keyed.png")
+    fxhost_reference(args, green, SETTINGS, keyed, ["--key", "green"])
+    distances = []
+    for x in (0, WIDTH):
+        crop = os.path.join(args.work, "crop-%d.pam" % x)
+        crop_source(args, frame, x, crop)
+        distances.append(diff(args, crop, keyed, performer, 0, "whole"))
+    print("key before the effect: %.2f from fxhost's keyed frame; effect before the key: %.2f"
+          % tuple(distances))
+    if distances[0] > KEY_ORDER_RATIO * distances[1]:
+        fail("Chroma Key before FFGL Effect is not close to fxhost --key green")
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["effect", "bad_library", "two_filters", "beat"])
+    parser.add_argument("case", choices=["effect", "bad_library", "two_filters", "beat", "key"])
     paths = ["obs", "xvfb", "plugin", "fxhost", "picture-tool", "work"]
     for option in paths:
         parser.add_argument("--" + option, required=True)
@@ -328,6 +368,13 @@ def main():
                    ("Right", WIDTH, filter_settings(args.plugin, OTHER_SETTINGS))]
         canvas = 2 * WIDTH
     music = script = None
+    if args.case == "key":
+        green = os.path.join(args.work, "green.png")
+        run([args.picture_tool, "green-backed", green, str(WIDTH), str(HEIGHT)])
+        effect = effect_filter(filter_settings(args.plugin, SETTINGS))
+        sources = [("KeyFirst", 0, [CHROMA_KEY, effect]),
+                   ("EffectFirst", WIDTH, [dict(effect), dict(CHROMA_KEY)])]
+        canvas = 2 * WIDTH
     if args.case == "beat":
         settings = filter_settings(args.plugin, SETTINGS)
         settings.update({"bpm": 120.0, "beat_source": "Music"})
@@ -339,7 +386,8 @@ def main():
         script = os.path.join(args.work, "remove_music.lua")
         with open(script, "w") as f:
             f.write(REMOVE_SCRIPT)
-    config = write_config(home, picture, record_dir, sources, canvas, music, script)
+    config = write_config(home, green if args.case == "key" else picture, record_dir, sources,
+                          canvas, music, script)
     if args.installer:
         install_with_installer(home, config, args)
     else:
@@ -355,6 +403,9 @@ def main():
         check_log(home, ["[FFGL Effect] loaded " + os.path.join(
             config, "plugins", "obs-ffgl-host", "bin", "64bit", os.path.basename(args.plugin))])
     extract_frame(recording, frame)
+    if args.case == "key":
+        check_key_order(args, frame, green, picture)
+        return
 
     if args.case == "bad_library":
         d = diff(args, frame, picture, picture, 0)
@@ -368,10 +419,8 @@ def main():
     for x, settings in cases:
         reference = os.path.join(args.work, "fxhost-%d.png" % x)
         fxhost_reference(args, picture, settings, reference)
-        # A frame-sized picture of this source alone, cut from the recording.
         crop = os.path.join(args.work, "crop-%d.pam" % x)
-        run(["ffmpeg", "-v", "error", "-y", "-i", frame, "-vf",
-             "crop=%d:%d:%d:0" % (WIDTH, HEIGHT, x), "-pix_fmt", "rgba", crop])
+        crop_source(args, frame, x, crop)
         from_source = diff(args, crop, picture, picture, 0)
         from_reference = diff(args, crop, reference, picture, 0)
         reference_from_source = diff(args, reference, picture, picture, 0)

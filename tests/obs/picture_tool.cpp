@@ -1,6 +1,9 @@
 // Pictures for the OBS tests, and the numbers they compare:
 //   picture_tool performer OUT.png WIDTH HEIGHT
 //     the built-in performer, still (time 0), straight alpha: the image source
+//   picture_tool green-backed OUT.png WIDTH HEIGHT
+//     the same performer in front of an unevenly lit green cloth, opaque: a
+//     camera's picture before a key
 //   picture_tool diff A B MASK.png X   (A and B: .png or .pam)
 //     the mean absolute difference (0-255, over red, green and blue) between A
 //     and B, both laid over black, in the MASK-sized region at column X: over
@@ -13,6 +16,7 @@
 #include "host/media/pam_io.h"
 #include "host/media/performer.h"
 #include "host/media/png_io.h"
+#include "support/green_screen.h"
 
 namespace {
 
@@ -72,6 +76,12 @@ int main(int argc, char** argv) {
         std::string error;
         return WritePng(argv[2], performer, true, &error) ? 0 : Fail(error);
     }
+    if (command == "green-backed" && argc == 5) {
+        const Image filmed =
+            InFrontOfCloth(MakePerformer(std::atoi(argv[3]), std::atoi(argv[4]), 0.0), kStudioGreen);
+        std::string error;
+        return WritePng(argv[2], filmed, true, &error) ? 0 : Fail(error);
+    }
     if (command == "diff" && argc == 6) return Diff(argv[2], argv[3], argv[4], std::atoi(argv[5]));
-    return Fail("usage: performer OUT.png W H | diff A.png B.png MASK.png X");
+    return Fail("usage: performer OUT.png W H | green-backed OUT.png W H | diff A.png B.png MASK.png X");
 }

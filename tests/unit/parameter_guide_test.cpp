@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,6 +15,11 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#include <stb/stb_image.h>
 
 #include "host/core/param_descriptions.h"
 #include "host/core/param_settings.h"
@@ -113,6 +119,8 @@ TEST_F(ParameterGuide, GuideShowsEveryControlUnderItsNameWithAStrip) {
     const std::string page = ReadText(kDocs / "guide.html");
     std::vector<std::string> groups, names, expectedGroups, expectedNames;
     for (const HostParam& p : params_) {
+        // A colour's green and blue parts are shown under the colour itself.
+        if (p.type == FF_TYPE_GREEN || p.type == FF_TYPE_BLUE) continue;
         if (expectedGroups.empty() || expectedGroups.back() != p.group) expectedGroups.push_back(p.group);
         expectedNames.push_back(p.name);
     }
@@ -139,6 +147,85 @@ TEST_F(ParameterGuide, GuideShowsEveryControlUnderItsNameWithAStrip) {
     EXPECT_EQ(pending, "") << "no strip under \"" << pending << "\"";
     EXPECT_EQ(groups, expectedGroups);
     EXPECT_EQ(names, expectedNames) << "regenerate the guide: python3 scripts/make_guide.py";
+}
+
+// Decoded for the test only: the host tools read PNG alone.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+Pixels DecodeJpeg(const fs::path& path) {
+    Pixels p;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.string().c_str(), &p.width, &p.height, &channels, 3);
+    if (!data) return p;
+    p.rgb.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 3);
+    stbi_image_free(data);
+    return p;
+}
+
+// Mean absolute difference (0 to 255, over red, green and blue) of two
+// equal rectangles [x, y, w, h] of one picture.
+double TileDifference(const Pixels& p, const nlohmann::json& a, const nlohmann::json& b) {
+    const int w = a[2], h = a[3];
+    double sum = 0.0;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w * 3; ++col) {
+            const auto at = [&](const nlohmann::json& t) {
+                return p.rgb[(static_cast<std::size_t>(t[1].get<int>() + row) * p.width +
+                              t[0].get<int>()) * 3 + col];
+            };
+            sum += std::abs(static_cast<int>(at(a)) - static_cast<int>(at(b)));
+        }
+    return sum / (static_cast<double>(w) * h * 3);
+}
+
+// Below this mean difference, a control's first and last pictures look alike
+// at a glance.
+constexpr double kVisible = 3.0;
+
+// Every strip shows its control: the first and last pictures differ visibly,
+// or the guide says in words why a still shows little. The controls of motion
+// have a looping clip beside their strip.
+TEST_F(ParameterGuide, EveryStripShowsItsControlOrSaysWhyNot) {
+    const nlohmann::json strips =
+        nlohmann::json::parse(ReadText(kDocs / "guide" / "strips.json"));
+    const nlohmann::json entries = Entries();
+    const std::string page = ReadText(kDocs / "guide.html");
+    const std::string markdown = ReadText(kDocs / "parameters.md");
+    for (const HostParam& p : params_) {
+        if (p.type == FF_TYPE_GREEN || p.type == FF_TYPE_BLUE) continue;
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(strips.contains(p.name)) << "regenerate the guide: python3 scripts/make_guide.py";
+        const nlohmann::json& made = strips.at(p.name);
+        const nlohmann::json strip = entries.at(p.name).value("strip", nlohmann::json::object());
+        const Pixels picture = DecodeJpeg(kDocs / made.at("image").get<std::string>());
+        ASSERT_GT(picture.width, 0) << made.at("image");
+        const nlohmann::json& tiles = made.at("tiles");
+        ASSERT_GE(tiles.size(), 2u);
+        for (const auto& t : tiles) {
+            ASSERT_LE(t[0].get<int>() + t[2].get<int>(), picture.width);
+            ASSERT_LE(t[1].get<int>() + t[3].get<int>(), picture.height);
+            // Twice the first guide's 160 x 120, in the pictures' own proportions.
+            EXPECT_GE(t[2].get<int>(), 320);
+            EXPECT_EQ(t[2].get<int>() * 3, t[3].get<int>() * 4);
+        }
+        const double difference = TileDifference(picture, tiles.front(), tiles.back());
+        const std::string little = strip.value("little", "");
+        if (little.empty()) {
+            EXPECT_GE(difference, kVisible) << "first and last pictures look alike: choose a "
+                                               "setting, subject or crop where it shows, or say why not";
+        } else {
+            EXPECT_NE(markdown.find("Shows little in a still: " + little), std::string::npos)
+                << "the guide must say why it shows little";
+        }
+        if (strip.contains("clip")) {
+            const std::string clip = made.value("clip", "");
+            EXPECT_TRUE(fs::is_regular_file(kDocs / clip)) << clip;
+            EXPECT_NE(page.find("<video src=\"" + clip + "\""), std::string::npos);
+        }
+    }
 }
 
 // Hosts show one text per control: the words, then a line per option. A file

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "host/core/image.h"
+#include "host/media/performer.h"
 #include "host/media/png_io.h"
 #include "support/generated_audio.h"
+#include "support/green_screen.h"
 #include "support/run_program.h"
 #include "virtual_display.h"
 
@@ -194,6 +196,29 @@ TEST_F(FxhostView, ScreenshotMatchesRenderAndThePanelIsDrawn) {
     EXPECT_EQ(corner[2], kBackdrop[2]);
 }
 
+// A camera in front of a green cloth, stood in for by a still: the view keys
+// it on the GPU exactly as render does.
+TEST_F(FxhostView, KeyedInputMatchesRender) {
+    const Image green = InFrontOfCloth(MakePerformer(kPictureW, kPictureH, 0.0), kStudioGreen);
+    std::string error;
+    ASSERT_TRUE(WritePng(Path("green.png").string(), green, true, &error)) << error;
+    const Args keyed = {"--input", Path("green.png").string(), "--key", "green", "--key-similarity",
+                        "380", "--size", kPicture};
+    const fs::path script =
+        Script("shot.txt", "wait 2\nscreenshot " + Path("view.png").string() + "\nquit\n");
+    const Outcome view = View(With(With({"--window", kWindow, "--script", script.string()}, keyed),
+                                   kFixedFrames));
+    ASSERT_EQ(view.exitCode, 0) << view.err;
+    const Outcome render = Render(
+        With(With({"--frames", "3", "--output", Path("render.png").string()}, keyed), kFixedFrames));
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    const Image shot = Load(Path("view.png"));
+    EXPECT_LE(Compare(shot, Load(Path("render.png"))).largest, kChannelTolerance);
+    // The cloth is gone: the corners show through.
+    EXPECT_EQ(shot.Pixel(0, 0)[3], 0);
+    EXPECT_EQ(shot.Pixel(kPictureW - 1, 0)[3], 0);
+}
+
 TEST_F(FxhostView, AChangedParameterShowsNextFrameAndItsPresetReproducesIt) {
     const std::string change = "set Hair Color=Jet Black\nset Caustics=1\nset Strands=0.6\n";
     auto script = [&](const std::string& name, const std::string& tag, bool changed) {
@@ -335,6 +360,11 @@ TEST_F(FxhostView, FailuresSayWhyAndExitNonZero) {
          {"did you mean \"Shine\""}},
         {"bad size", false, {FXHOST_PATH, "view", "--size", "0x90"}, {"--size"}},
         {"window too small", false, {FXHOST_PATH, "view", "--window", "300x200"}, {"--window"}},
+        {"unknown key colour",
+         false,
+         {FXHOST_PATH, "view", "--key", "purple"},
+         {"--key takes green, blue or a colour as #rrggbb"}},
+        {"no tempo", false, {FXHOST_PATH, "view", "--bpm", "0"}, {"must be a tempo above 0 BPM"}},
     };
     for (const FailureCase& c : cases) {
         const Outcome run =
