@@ -58,7 +58,10 @@ void LiveBeatTracker::Feed(const float* samples, std::size_t count) {
 void LiveBeatTracker::Listen() {
     const double rate = onsets_.FrameRate();
     const std::vector<float>& s = m_.strength;
-    TempoEstimate heard = EstimateTempo(s.data(), s.size(), rate);
+    // Silence before the music starts says nothing about its tempo.
+    std::size_t from = 0;
+    while (from < s.size() && !(s[from] > 1e-3f)) ++from;
+    TempoEstimate heard = EstimateTempo(s.data() + from, s.size() - from, rate);
     m_.confidence = heard.confidence;
     if (!(heard.period > 0.0) || heard.confidence < kTempoConfident) return;
 

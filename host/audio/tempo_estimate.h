@@ -8,7 +8,7 @@
 // Listeners tap near this tempo when a rhythm allows several; the width is in
 // octaves (one standard deviation of log2 of the tempo).
 struct TempoPrior {
-    double bpm = 130.0;
+    double bpm = 140.0;
     double octaves = 0.9;
 };
 
