@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
                        "for the built-in performer. A picture keeps its proportions.");
     auto* framesOption = render->add_option("--frames", r.frames, "number of frames")
                              ->check(CLI::Range(1, std::numeric_limits<int>::max()));
-    render->add_option("--seconds", r.seconds, "length in seconds")
-        ->capture_default_str()
+    render->add_option("--seconds", r.seconds,
+                       "length in seconds; default: the whole --audio track, else 3")
         ->excludes(framesOption);
     render->add_option("--fps", r.fps, "frames per second (also the fixed frame step)")
         ->capture_default_str();

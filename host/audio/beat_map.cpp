@@ -59,9 +59,13 @@ BeatMap BeatMap::Build(const std::vector<float>& strength, double frameRate, dou
         TempoEstimate local = EstimateTempo(strength.data() + start, window, frameRate,
                                             TempoPrior{whole.bpm, kLocalOctaves});
         if (!(local.period > 0.0)) local = whole;
+        // How sure the stretch is of that tempo, heard without the track's
+        // help: sure of the same tempo, or not sure at all.
+        const TempoEstimate alone = EstimateTempo(strength.data() + start, window, frameRate);
+        const bool agree = alone.period > 0.0 && std::fabs(std::log(alone.bpm / local.bpm)) <= std::log(1.04);
         centres.push_back(static_cast<double>(start) + 0.5 * static_cast<double>(window));
         periods.push_back(local.period);
-        sureness.push_back(local.confidence);
+        sureness.push_back(agree ? alone.confidence : 0.0f);
         if (start + window >= n) break;
     }
     // A stretch that hears a different tempo from both its neighbours is an
@@ -144,10 +148,7 @@ BeatMap BeatMap::Build(const std::vector<float>& strength, double frameRate, dou
             if (d < 0.0 && b >= a && b >= c) at += std::clamp(0.5 * (a - c) / d, -0.5, 0.5);
         }
         times.push_back(firstTime + at / frameRate);
-        // Sure of a beat where the track's tempo is sure and this stretch
-        // of it repeats.
-        confidence.push_back(std::min(whole.confidence,
-                                      static_cast<float>(localAt(static_cast<double>(f), sureness))));
+        confidence.push_back(static_cast<float>(localAt(static_cast<double>(f), sureness)));
     }
 
     map.placed_ = times;

@@ -14,6 +14,45 @@ double At(const std::vector<double>& r, double lag) {
     return r[i] * (1.0 - f) + r[i + 1] * f;
 }
 
+// The mean strength at the strongest phase of a period (frames) and half a
+// period later (the best within a tenth of the period either way: swing).
+struct BeatShape {
+    double on = 0.0;
+    double halfway = 0.0;
+};
+
+BeatShape ShapeOf(const std::vector<double>& x, double period) {
+    BeatShape shape;
+    auto meanAt = [&](double phase) {
+        double sum = 0.0;
+        int count = 0;
+        for (double t = phase; t + 1.0 < static_cast<double>(x.size()); t += period, ++count) {
+            const std::size_t i = static_cast<std::size_t>(t);
+            const double f = t - static_cast<double>(i);
+            sum += x[i] * (1.0 - f) + x[i + 1] * f;
+        }
+        return count ? sum / count : 0.0;
+    };
+    double bestPhase = 0.0;
+    shape.on = -1e30;
+    for (double phase = 0.0; phase < period; phase += 1.0) {
+        const double m = meanAt(phase);
+        if (m > shape.on) {
+            shape.on = m;
+            bestPhase = phase;
+        }
+    }
+    shape.halfway = -1e30;
+    for (double d = -0.1 * period; d <= 0.1 * period; d += 1.0)
+        shape.halfway = std::max(shape.halfway, meanAt(std::fmod(bestPhase + 0.5 * period + d + period, period)));
+    return shape;
+}
+
+// Halfway beats this strong beside the beats are beats of their own; this
+// weak, no beats at all.
+constexpr double kEvenHalves = 0.85;
+constexpr double kEmptyHalves = 0.35;
+
 double PriorWeight(double bpm, const TempoPrior& prior) {
     const double octaves = std::log2(bpm / prior.bpm) / prior.octaves;
     return std::exp(-0.5 * octaves * octaves);
@@ -111,9 +150,27 @@ TempoEstimate EstimateTempo(const float* strength, std::size_t count, double fra
 
     // The strongest rival more than 8 % away: a beat that could as well be
     // its half or its double, or any other tempo, has rivals nearly as good.
+    // Half and double are settled by evidence where there is some: beats
+    // halfway between the slower tempo's beats as strong as those on them
+    // make the faster one the beat; nothing halfway between the faster
+    // tempo's beats makes the slower one.
+    const double bpm = grid[top].bpm;
+    std::vector<double> raw(count);
+    for (std::size_t i = 0; i < count; ++i) raw[i] = x[i] + mean;
+    auto ratio = [&](double beatPeriod) {
+        const BeatShape shape = ShapeOf(raw, beatPeriod);
+        return shape.on > 0.0 ? shape.halfway / shape.on : 1.0;
+    };
+    auto near = [](double a, double b) { return std::fabs(std::log(a / b)) <= std::log(1.08); };
+    const bool halfSettled = 2.0 * period * 2.0 < static_cast<double>(count) && ratio(2.0 * period) >= kEvenHalves;
+    const bool doubleSettled = ratio(period) <= kEmptyHalves;
     double rival = 0.0;
-    for (const Candidate& c : grid)
-        if (std::fabs(std::log(c.bpm / grid[top].bpm)) > std::log(1.08)) rival = std::max(rival, c.score);
+    for (const Candidate& c : grid) {
+        if (near(c.bpm, bpm)) continue;
+        if (halfSettled && near(c.bpm, 0.5 * bpm)) continue;
+        if (doubleSettled && near(c.bpm, 2.0 * bpm)) continue;
+        rival = std::max(rival, c.score);
+    }
 
     best.period = period;
     best.bpm = 60.0 * frameRate / period;
