@@ -304,15 +304,15 @@ def pct(rows, key):
 
 
 def markdown(rows, left_out):
-    out = ["| Track | True BPM | Ours: BPM (conf.) | Acc1 | Acc2 | Beat F | Live lock (beats) | "
+    out = ["| Track | True BPM | Ours: BPM (conf.) | Acc1 | Acc2 | Beat F | Live lock (beats) | Live beat F | "
            "aubio tempo | aubio Acc1 | aubio Acc2 | aubio beat F |",
-           "|---|---|---|---|---|---|---|---|---|---|---|"]
+           "|---|---|---|---|---|---|---|---|---|---|---|---|"]
     yes = lambda b: "yes" if b else "no"
     for r in rows:
         lock = "never" if r["lock_beats"] is None else f"{r['lock_beats']:.1f}"
         sure = f"{r['confidence']:.2f}" + ("" if r["confident"] else ", not sure")
         out.append(f"| {r['name']} | {r['truth']:.1f} | {r['tempo']:.1f} ({sure}) | {yes(r['acc1'])} | "
-                   f"{yes(r['acc2'])} | {r['f']:.2f} | {lock} | {r['aubio_tempo']:.1f} | "
+                   f"{yes(r['acc2'])} | {r['f']:.2f} | {lock} | {r['live_f']:.2f} | {r['aubio_tempo']:.1f} | "
                    f"{yes(r['aubio_acc1'])} | {yes(r['aubio_acc2'])} | {r['aubio_f']:.2f} |")
     for kind in ("recorded", "generated"):
         rs = [r for r in rows if r["kind"] == kind]
@@ -330,8 +330,26 @@ def markdown(rows, left_out):
             f = r["follow_seconds"]
             out.append(f"\n{r['name']}: live follows the change "
                        + ("never" if f is None else f"{f:.1f} s after it"))
+    out.append("\n" + calibration(rows))
     for note in left_out:
         out.append(f"\nLeft out: {note}")
+    return "\n".join(out)
+
+
+def calibration(rows):
+    """Confidence against correctness over 8-second stretches of every track,
+    each heard alone as the live tracker hears it."""
+    bins = [(0.0, 0.25), (0.25, 0.5), (0.5, 0.75), (0.75, 1.01)]
+    out = ["| Confidence | Stretches | Acc1 right | Acc2 right |", "|---|---|---|---|"]
+    for low, high in bins:
+        ws = [w for r in rows for w in r["windows"] if low <= w[5] < high]
+        if not ws:
+            out.append(f"| {low:.2f} to {min(high, 1):.2f} | 0 | - | - |")
+            continue
+        right1 = sum(1 for w in ws if w[1])
+        right2 = sum(1 for w in ws if w[2])
+        out.append(f"| {low:.2f} to {min(high, 1):.2f} | {len(ws)} | {right1} ({right1 / len(ws):.0%}) | "
+                   f"{right2} ({right2 / len(ws):.0%}) |")
     return "\n".join(out)
 
 
@@ -365,6 +383,11 @@ def main():
                             f"truth {r['truth']:.1f}")
         if not r["acc2"]:
             failures.append(f"{r['name']}: {r['tempo']:.1f} BPM is no octave of {r['truth']:.1f}")
+    for r in rows:
+        for w in r["windows"]:
+            if w[5] >= 0.5 and not w[1]:
+                failures.append(f"{r['name']}: the stretch ending at {w[0]:.1f} s is sure ({w[5]:.2f}) of "
+                                f"a wrong tempo")
     recorded = [r for r in rows if r["kind"] == "recorded"]
     if recorded and sum(r["acc1"] for r in recorded) < 0.9 * len(recorded):
         failures.append(f"recorded Acc1 {pct(recorded, 'acc1')} is under 90 %")
