@@ -48,6 +48,8 @@ BeatShape ShapeOf(const std::vector<double>& x, double period) {
     return shape;
 }
 
+constexpr double kLeastSpread = 0.01;
+
 // Halfway beats this strong beside the beats are beats of their own; this
 // weak, no beats at all.
 constexpr double kEvenHalves = 0.85;
@@ -96,8 +98,10 @@ TempoEstimate EstimateTempo(const float* strength, std::size_t count, double fra
         for (std::size_t i = lag; i < count; ++i) sum += x[i] * x[i - lag];
         r[lag] = sum / static_cast<double>(count - lag);
     }
+    // A strength that hardly moves (a held tone, hum) has no beat, however
+    // regular its ripples; music's spread is 30 times this or more.
     const double energy = r[0];
-    if (!(energy > 1e-12)) return best;
+    if (!(energy > kLeastSpread)) return best;
     for (double& v : r) v /= energy;
 
     // Tempos on a grid of 0.5 %, each scored by the periodicity at its beat,
