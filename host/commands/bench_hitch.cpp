@@ -19,9 +19,13 @@
 
 #include "host/core/command_failure.h"
 #include "host/core/fixed_step.h"
+#include "host/core/frame_driver.h"
+#include "host/core/headless_host.h"
+#include "host/core/host_target.h"
+#include "host/core/input_texture.h"
 #include "host/core/param_settings.h"
+#include "host/media/performer.h"
 #include "host/media/subprocess.h"
-#include "host/validate/validation_context.h"
 
 namespace {
 
@@ -43,12 +47,13 @@ constexpr int kFollowingFrames = 8;
 
 class Probe {
 public:
-    explicit Probe(ValidationContext& v, int width, int height)
-        : v_(v), w_(width), h_(height), input_(v.MakeInput(width, height)),
-          output_(v.MakeTarget(width, height)) {}
+    explicit Probe(HeadlessHost& v, int width, int height) : v_(v), w_(width), h_(height) {
+        UploadPicture(v.gl, MakePerformer(width, height, 0.0), input_);
+        MakeTarget(v.gl, width, height, TargetFormat::kFloats, output_, nullptr);
+    }
     ~Probe() {
-        v_.Release(output_);
-        v_.DeleteTexture(input_);
+        Release(v_.gl, output_);
+        Release(v_.gl, input_);
     }
 
     // Milliseconds of a call, the GPU work it queued included.
@@ -62,7 +67,8 @@ public:
     // One frame of instance, with the settings made since its last frame.
     double Frame(FFInstanceID instance) {
         FrameDriver& driver = DriverOf(instance);
-        const HostFrame frame = ValidationContext::FrameInto(input_, w_, h_, output_);
+        const HostFrame frame =
+            HostFrame::Into(input_.texture, w_, h_, output_.framebuffer, w_, h_);
         return Time([&] { driver.Frame(frame); });
     }
     // Sets a control, by name, for the instance's next frame; false when unknown.
@@ -85,10 +91,10 @@ private:
         return *driver;
     }
 
-    ValidationContext& v_;
+    HeadlessHost& v_;
     std::map<FFInstanceID, std::unique_ptr<FrameDriver>> drivers_;
     int w_, h_;
-    unsigned input_;
+    InputTexture input_;
     HostTarget output_;
 };
 
@@ -129,11 +135,8 @@ bool RunProbe(const BenchOptions& o, nlohmann::json& figures, std::string* error
 // One column of the table, measured in this process; false with a reason.
 bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason) {
     SetFixedFrameStep(1.0 / 60.0);
-    ValidateOptions vo;
-    vo.library = o.library;
-    ValidationReport unused;
-    ValidationContext v(vo, unused);
-    if (!v.Open(reason)) return false;
+    HeadlessHost v;
+    if (!v.Open(o.library, reason)) return false;
     Probe probe(v, o.width, o.height);
 
     nlohmann::json rows = nlohmann::json::array();

@@ -14,6 +14,7 @@
 #include "host/core/param_settings.h"
 #include "host/media/png_io.h"
 #include "host/core/fit_rect.h"
+#include "host/core/host_target.h"
 #include "host/core/preset_lookup.h"
 #include "host/view/live_input.h"
 #include "host/view/panel_layout.h"
@@ -22,23 +23,15 @@
 namespace {
 
 // The view's stage grey, the same as render's default background.
-constexpr float kBackdrop[3] = {24.0f / 255.0f, 24.0f / 255.0f, 28.0f / 255.0f};
+constexpr float kBackdrop[3] = {kStageGrey[0] / 255.0f, kStageGrey[1] / 255.0f,
+                                kStageGrey[2] / 255.0f};
 
 // The whole window as drawn (the back buffer before it is shown), opaque.
 bool WriteWindowShot(const hostgl::Api& gl, int width, int height, const std::string& path,
                      std::string* error) {
     if (!CheckOutputFolder(path, error)) return false;
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * 4);
-    gl.BindFramebuffer(hostgl::FRAMEBUFFER, 0);
-    gl.PixelStorei(hostgl::PACK_ALIGNMENT, 1);
-    gl.ReadPixels(0, 0, width, height, hostgl::RGBA, hostgl::UNSIGNED_BYTE, rows.data());
-    gl.PixelStorei(hostgl::PACK_ALIGNMENT, 4);
     Image image;
-    image.Resize(width, height);
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::copy_n(rows.data() + static_cast<std::size_t>(height - 1 - y) * stride, stride,
-                    image.rgba.data() + static_cast<std::size_t>(y) * stride);
+    ReadFramebuffer(gl, 0, width, height, image);
     return WritePng(path, image, false, error);
 }
 
@@ -261,17 +254,15 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
             return true;
         }
         case ViewAction::kView: {
-            const std::vector<DebugView>& views = DebugViews();
+            const std::vector<DebugView>& views = probe_.Views();
             for (std::size_t i = 0; i < views.size(); ++i)
                 if (a.text == views[i].label) {
-                    if (i > 0 && !probe_.hasTargets()) {
-                        if (error) *error = "debug views need the profiling build of the effect";
-                        return false;
-                    }
                     state_.debugView = static_cast<int>(i);
                     return true;
                 }
-            if (error) *error = "no debug view \"" + a.text + "\"";
+            if (error)
+                *error = probe_.hasTargets() ? "no debug view \"" + a.text + "\""
+                                             : "debug views need the profiling build of the effect";
             return false;
         }
         case ViewAction::kRecordStart:
@@ -358,7 +349,7 @@ void LiveView::DrawFrame(int fbWidth, int fbHeight) {
     unsigned texture = session_->outputTexture();
     FalseColour colour = FalseColour::kPremultiplied;
     figures_.showing.clear();
-    const std::vector<DebugView>& views = DebugViews();
+    const std::vector<DebugView>& views = probe_.Views();
     if (state_.debugView > 0 && state_.debugView < static_cast<int>(views.size())) {
         const DebugView& view = views[static_cast<std::size_t>(state_.debugView)];
         const unsigned target = probe_.Target(session_->instance(), view.target);
@@ -388,7 +379,7 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
     presetFolders_ = PresetFolders();
     state_.presets = FindPresets(presetFolders_);
     if (probe_.hasTargets())
-        for (const DebugView& v : DebugViews()) state_.debugViews.push_back(v.label);
+        for (const DebugView& v : probe_.Views()) state_.debugViews.push_back(v.label);
     clock_.tempo().SetBpm(o_.bpm);
 
     std::string error;
