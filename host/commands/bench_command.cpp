@@ -53,8 +53,7 @@ int RunBench(const BenchOptions& o) {
     std::string error;
     if (!v.Open(o.library, &error)) return CommandFailed(error);
 
-    std::vector<std::string> assignments = o.settings;
-    if (!o.quality.empty()) assignments.push_back("Quality=" + o.quality);
+    const std::vector<std::string>& assignments = o.settings;
     SettingResult resolved;
     for (const std::string& a : assignments)
         if (!ResolveSetting(v.params, a, resolved, &error)) return CommandFailed(error);

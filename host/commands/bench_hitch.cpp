@@ -18,11 +18,13 @@
 #endif
 
 #include "host/core/command_failure.h"
+#include "host/core/executable_path.h"
 #include "host/core/fixed_step.h"
 #include "host/core/frame_driver.h"
 #include "host/core/headless_host.h"
 #include "host/core/host_target.h"
 #include "host/core/input_texture.h"
+#include "host/core/param_descriptions.h"
 #include "host/core/param_settings.h"
 #include "host/media/performer.h"
 #include "host/media/subprocess.h"
@@ -32,15 +34,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Control changes that make an effect draw with other programs, each measured
-// from the defaults and undone before the next.
+// from the defaults and undone before the next: every control whose
+// description names the value that switches its stage off.
 struct Change {
-    const char* name;
-    const char* value;
+    std::string name;
+    std::string value;
 };
-const Change kChanges[] = {
-    {"Caustics", "0"},       {"Wrap Shine", "0"},     {"Drips", "0"},  {"Glow", "0"},
-    {"Strand Opacity", "0"}, {"Strands", "0"},        {"Mix", "0"},
-};
+std::vector<Change> StageSwitches(const std::vector<HostParam>& params, const std::string& pluginId) {
+    ParamDescriptions descriptions;
+    std::string error;
+    if (!descriptions.Load(DescriptionFiles(ExecutableFolder()), pluginId, &error))
+        std::cerr << "fxhost: warning: " << error << "\n";
+    std::vector<Change> changes;
+    for (const HostParam& p : params)
+        if (const ParamDescription* d = descriptions.Find(p.name); d && !d->off.empty())
+            changes.push_back({p.name, d->off});
+    return changes;
+}
 
 // Frames after a change in which a build may still land.
 constexpr int kFollowingFrames = 8;
@@ -162,13 +172,13 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
     rows.push_back(Row("second instance: first frame", probe.Frame(second)));
     v.library.Deinstantiate(second);
 
-    for (const Change& change : kChanges) {
-        const std::string label = std::string("\"") + change.name + "\" → " + change.value;
+    for (const Change& change : StageSwitches(v.params, v.library.info().uniqueId)) {
+        const std::string label = "\"" + change.name + "\" → " + change.value;
         // The default, to undo the change with.
         std::string undo;
         for (const HostParam& p : v.params)
             if (p.name == change.name) undo = p.name + "=" + std::to_string(p.defaultValue);
-        if (undo.empty() || !probe.Set(first, std::string(change.name) + "=" + change.value)) continue;
+        if (undo.empty() || !probe.Set(first, change.name + "=" + change.value)) continue;
         rows.push_back(Row("first frame after " + label, probe.Frame(first)));
         double worst = 0.0;
         for (int i = 0; i < kFollowingFrames; ++i) worst = std::max(worst, probe.Frame(first));
