@@ -1,6 +1,7 @@
 // fxhost: a headless reference host for FFGL 2.x effects.
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -53,6 +54,18 @@ const CLI::Validator kTempo(
         return "must be a tempo above 0 BPM, not " + text;
     },
     "BPM > 0");
+
+// A length given by hand; 0 and below would silently fall back to a default.
+const CLI::Validator kLength(
+    [](std::string& text) {
+        double seconds = 0.0;
+        char extra = 0;
+        if (std::sscanf(text.c_str(), "%lf%c", &seconds, &extra) == 1 && seconds > 0.0 &&
+            std::isfinite(seconds))
+            return std::string();
+        return "must be a length above 0 seconds, not " + text;
+    },
+    "SECONDS > 0");
 
 // The keying options of render and view, in OBS's Chroma Key terms.
 void AddKeyOptions(CLI::App& command, std::string& key, ChromaKey& knobs) {
@@ -107,8 +120,9 @@ int main(int argc, char** argv) {
                        "for the built-in performer. A picture keeps its proportions.");
     auto* framesOption = render->add_option("--frames", r.frames, "number of frames")
                              ->check(CLI::Range(1, std::numeric_limits<int>::max()));
-    render->add_option("--seconds", r.seconds, "length in seconds")
-        ->capture_default_str()
+    render->add_option("--seconds", r.seconds,
+                       "length in seconds; default: the whole --audio track, else 3")
+        ->check(kLength)
         ->excludes(framesOption);
     render->add_option("--fps", r.fps, "frames per second (also the fixed frame step)")
         ->capture_default_str();

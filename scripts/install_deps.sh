@@ -20,7 +20,7 @@ full_packages=(
   libgtest-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   glslang-tools
-  libaubio-dev libfftw3-dev
+  libaubio-dev libfftw3-dev aubio-tools
   libglfw3-dev libimgui-dev xdotool
   libobs-dev obs-studio
   wine wine64 xvfb xauth

@@ -4,16 +4,24 @@
 #include <cmath>
 
 #include "framework/beat_tracker.h"
-#include "host/audio/beat_evidence.h"
+#include "host/audio/onset_strength.h"
+#include "host/audio/tempo_estimate.h"
 
 namespace {
 
-// Beats on either side that judge a beat: about two bars in all.
+// Beats on either side that judge the tempo near a beat: about two bars in all.
 constexpr std::size_t kNeighbours = 4;
-constexpr float kConfident = 0.5f;
-// A run of this many confident beats starts the beat; anything before it is
-// the tracker still finding its way.
+// A run of this many confident beats starts the beat.
 constexpr std::size_t kFirstRun = 4;
+// The local tempo is heard over this long a stretch, every kLocalStep seconds.
+constexpr double kLocalSeconds = 8.0;
+constexpr double kLocalStep = 1.0;
+// Near the tempo of the whole track: a local stretch may change the tempo but
+// not jump to its half or double.
+constexpr double kLocalOctaves = 0.2;
+// How much a beat gap may stray from the period: the cost of a gap g against
+// period p is kTightness * log(g / p)^2, in units of the strength's spread.
+constexpr double kTightness = 100.0;
 
 struct Span {
     std::size_t first, count;
@@ -25,91 +33,141 @@ Span Around(std::size_t i, std::size_t size) {
     return {first, last - first + 1};
 }
 
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
 }  // namespace
 
-BeatMap BeatMap::Build(const std::vector<double>& aubioBeats, const std::vector<Onset>& onsets) {
+BeatMap BeatMap::Build(const std::vector<float>& strength, double frameRate, double firstTime) {
     BeatMap map;
-    const std::size_t n = aubioBeats.size();
-    if (n < kFirstRun) return map;
+    const std::size_t n = strength.size();
+    const TempoEstimate whole = EstimateTempo(strength.data(), n, frameRate);
+    map.heardBpm_ = static_cast<float>(whole.bpm);
+    map.heardConfidence_ = whole.confidence;
+    if (!(whole.period > 0.0)) return map;
 
-    // aubio's beats scatter by a few hundredths of a second; the onsets they
-    // fall on do not.
-    std::vector<double> onSound(aubioBeats);
-    for (std::size_t k = 0; k < n; ++k) {
-        const Span span = Around(k, n);
-        const double window = OnsetWindow(MedianInterval(aubioBeats.data() + span.first, span.count));
-        if (const Onset* on = NearestOnset(onsets, aubioBeats[k], window)) onSound[k] = on->time;
+    // The tempo through the track: stretches heard one at a time, near the
+    // tempo of the whole.
+    const std::size_t window = std::min(n, static_cast<std::size_t>(kLocalSeconds * frameRate));
+    const std::size_t step = std::max<std::size_t>(1, static_cast<std::size_t>(kLocalStep * frameRate));
+    std::vector<double> centres, periods;
+    std::vector<float> sureness;
+    for (std::size_t from = 0;; from += step) {
+        const std::size_t start = std::min(from, n - window);
+        TempoEstimate local = EstimateTempo(strength.data() + start, window, frameRate,
+                                            TempoPrior{whole.bpm, kLocalOctaves});
+        if (!(local.period > 0.0)) local = whole;
+        // How sure the stretch is of that tempo, heard without the track's
+        // help: sure of the same tempo, or not sure at all.
+        const TempoEstimate alone = EstimateTempo(strength.data() + start, window, frameRate);
+        const bool agree = alone.period > 0.0 && std::fabs(std::log(alone.bpm / local.bpm)) <= std::log(1.04);
+        centres.push_back(static_cast<double>(start) + 0.5 * static_cast<double>(window));
+        periods.push_back(local.period);
+        sureness.push_back(agree ? alone.confidence : 0.0f);
+        if (start + window >= n) break;
     }
+    // A stretch that hears a different tempo from both its neighbours is an
+    // accident of that stretch.
+    std::vector<double> smooth(periods);
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        std::vector<double> near;
+        for (std::size_t j = i >= 2 ? i - 2 : 0; j < std::min(periods.size(), i + 3); ++j) near.push_back(periods[j]);
+        smooth[i] = Median(near);
+    }
+    auto localAt = [&centres](double frame, const auto& values) -> double {
+        if (frame <= centres.front()) return values.front();
+        if (frame >= centres.back()) return values.back();
+        const std::size_t i = static_cast<std::size_t>(
+            std::upper_bound(centres.begin(), centres.end(), frame) - centres.begin());
+        const double f = (frame - centres[i - 1]) / (centres[i] - centres[i - 1]);
+        return values[i - 1] * (1.0 - f) + values[i] * f;
+    };
+
+    // The strength in units of its spread, so the tightness means the same
+    // on every track.
+    double mean = 0.0, squares = 0.0;
+    for (float v : strength) mean += v;
+    mean /= static_cast<double>(n);
+    for (float v : strength) squares += (v - mean) * (v - mean);
+    const double spread = std::sqrt(squares / static_cast<double>(n));
+    if (!(spread > 0.0)) return map;
+    std::vector<double> onset(n);
+    for (std::size_t i = 0; i < n; ++i) onset[i] = static_cast<double>(strength[i]) / spread;
+
+    // Each frame's best score as a beat: its own strength plus the best
+    // earlier beat, less the cost of the gap between them.
+    std::vector<double> score(n);
+    std::vector<long> previous(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double period = localAt(static_cast<double>(i), smooth);
+        const long nearest = static_cast<long>(i) - static_cast<long>(std::lround(2.0 * period));
+        const long farthest = static_cast<long>(i) - static_cast<long>(std::lround(0.5 * period));
+        double best = 0.0;
+        long from = -1;
+        for (long j = std::max(0L, nearest); j <= farthest; ++j) {
+            const double gap = std::log(static_cast<double>(static_cast<long>(i) - j) / period);
+            const double s = score[static_cast<std::size_t>(j)] - kTightness * gap * gap;
+            if (from < 0 || s > best) {
+                best = s;
+                from = j;
+            }
+        }
+        score[i] = onset[i] + (from >= 0 ? best : 0.0);
+        previous[i] = from;
+    }
+    // The last beat: the best score within the last beat period of the track.
+    const double lastPeriod = localAt(static_cast<double>(n - 1), smooth);
+    std::size_t last = n - 1;
+    for (std::size_t i = n - 1; i + static_cast<std::size_t>(lastPeriod) >= n && i > 0; --i)
+        if (score[i] > score[last]) last = i;
+    std::vector<std::size_t> frames;
+    for (long i = static_cast<long>(last); i >= 0; i = previous[static_cast<std::size_t>(i)])
+        frames.push_back(static_cast<std::size_t>(i));
+    std::reverse(frames.begin(), frames.end());
+
+    // Beats in the silence before the music starts or after it ends are the
+    // tempo carried on, not beats heard.
+    std::vector<double> heard;
+    for (std::size_t f : frames) heard.push_back(onset[f]);
+    const double typical = Median(heard);
+    std::size_t first = 0, end = frames.size();
+    while (first < end && onset[frames[first]] < 0.2 * typical) ++first;
+    while (end > first && onset[frames[end - 1]] < 0.2 * typical) --end;
 
     std::vector<double> times;
     std::vector<float> confidence;
-    for (std::size_t k = 0; k < n; ++k) {
-        const Span span = Around(k, n);
-        const double* near = onSound.data() + span.first;
-        const double aubioPeriod = MedianInterval(near, span.count);
-        const double window = OnsetWindow(aubioPeriod);
-        const bool half = MayBeHalfTempo(aubioPeriod) &&
-                          HalfwayRatio(near, span.count, onsets, window) >= kHalfwayIsBeat;
-        const double period = aubioPeriod / (half ? 2.0 : 1.0);
-
-        std::vector<long> indices;
-        std::vector<double> spanTimes;
-        long index = 0;
-        for (std::size_t j = 0; j < span.count; ++j) {
-            if (j > 0) index += std::max(1L, std::lround((near[j] - near[j - 1]) / period));
-            indices.push_back(index);
-            spanTimes.push_back(near[j]);
+    for (std::size_t k = first; k < end; ++k) {
+        const std::size_t f = frames[k];
+        // The strength's own peak, to a fraction of a frame.
+        double at = static_cast<double>(f);
+        if (f >= 1 && f + 1 < n) {
+            const double a = onset[f - 1], b = onset[f], c = onset[f + 1];
+            const double d = a - 2.0 * b + c;
+            if (d < 0.0 && b >= a && b >= c) at += std::clamp(0.5 * (a - c) / d, -0.5, 0.5);
         }
-        BeatLine line;
-        const float beatConfidence =
-            FitBeatLine(indices.data(), spanTimes.data(), span.count, line)
-                ? LineConfidence(OnsetSupport(near, span.count, onsets, window), line)
-                : 0.0f;
-
-        // This beat, then those aubio skipped before the next one (every
-        // other beat at half tempo, any it lost in a quiet patch), each moved
-        // onto the sound it falls on when there is one.
-        const long between =
-            k + 1 < n ? std::max(1L, std::lround((onSound[k + 1] - onSound[k]) / period)) : 1;
-        for (long s = 0; s < between; ++s) {
-            double t = onSound[k];
-            if (s > 0) {
-                t += (onSound[k + 1] - onSound[k]) * static_cast<double>(s) / static_cast<double>(between);
-                if (const Onset* on = NearestOnset(onsets, t, window)) t = on->time;
-            }
-            if (!times.empty() && t <= times.back()) continue;
-            times.push_back(t);
-            confidence.push_back(beatConfidence);
-        }
+        times.push_back(firstTime + at / frameRate);
+        confidence.push_back(static_cast<float>(localAt(static_cast<double>(f), sureness)));
     }
 
+    map.placed_ = times;
     std::size_t start = 0;
     for (std::size_t run = 0; start + run < times.size() && run < kFirstRun;)
-        run = confidence[start + run] >= kConfident ? run + 1 : (++start, 0);
+        run = confidence[start + run] >= kTempoConfident ? run + 1 : (++start, 0);
     if (start + kFirstRun > times.size()) return map;
     map.times_.assign(times.begin() + static_cast<long>(start), times.end());
     map.confidence_.assign(confidence.begin() + static_cast<long>(start), confidence.end());
-
-    // aubio needs a few seconds of music before it gives beats; the whole
-    // track is known, so the beat goes back over the sounds that keep it.
-    const double period = map.PeriodNear(0);
-    const double window = OnsetWindow(period);
-    for (const Onset* on; (on = NearestOnset(onsets, map.times_.front() - period, window));) {
-        if (on->time >= map.times_.front()) break;
-        map.times_.insert(map.times_.begin(), on->time);
-        map.confidence_.insert(map.confidence_.begin(), map.confidence_.front());
-    }
     return map;
 }
 
 bool BeatMap::Analyse(const std::vector<float>& samples, int sampleRate, BeatMap& map,
                       std::string* error) {
-    AudioEvents events;
-    if (!events.Start(sampleRate, error)) return false;
-    std::vector<double> beats;
-    std::vector<Onset> onsets;
-    events.Feed(samples.data(), samples.size(), beats, onsets);
-    map = Build(beats, onsets);
+    OnsetStrength onsets;
+    if (!onsets.Start(sampleRate, error)) return false;
+    std::vector<float> strength;
+    onsets.Feed(samples.data(), samples.size(), strength);
+    map = Build(strength, onsets.FrameRate(), onsets.FrameTime(0));
     return true;
 }
 

@@ -1,18 +1,19 @@
 #pragma once
-// The beats of a whole track, known in advance: each beat on the sound it
-// falls on, so a frame's beat comes at its true time, without the live delay.
+// The beats of a whole track, known in advance: the tempo heard across the
+// track, then the beats placed where the onsets best fit that tempo (dynamic
+// programming over the whole track), so a frame's beat comes at its true time,
+// without the live delay.
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "host/audio/audio_events.h"
 #include "host/audio/beat_info.h"
 
 class BeatMap {
 public:
-    // From aubio's beats and the onsets of the whole track (both in time order).
-    static BeatMap Build(const std::vector<double>& aubioBeats, const std::vector<Onset>& onsets);
-    // Analyses mono samples at that rate; false with a message when aubio cannot run.
+    // From onset strength frames (OnsetStrength), frame i at firstTime + i / frameRate.
+    static BeatMap Build(const std::vector<float>& strength, double frameRate, double firstTime);
+    // Analyses mono samples at that rate; false with a message when the analysis cannot run.
     static bool Analyse(const std::vector<float>& samples, int sampleRate, BeatMap& map,
                         std::string* error);
 
@@ -21,15 +22,24 @@ public:
     BeatInfo At(double t) const;
     // Beat times from the first confident beat on; it starts bar one.
     const std::vector<double>& beats() const { return times_; }
+    // Every beat placed, sure or not: what the tracker would say.
+    const std::vector<double>& allBeats() const { return placed_; }
     bool empty() const { return times_.size() < 2; }
-    // The tempo of the track (the median beat gap) and the mean confidence.
+    // The tempo of the track (the mean beat gap) and the mean confidence.
     float Tempo() const;
     float Confidence() const;
+    // The tempo heard across the whole track and how sure of it, whether or
+    // not it was sure enough to place beats.
+    float HeardTempo() const { return heardBpm_; }
+    float HeardConfidence() const { return heardConfidence_; }
 
 private:
     // The tempo around beat i, from the beats on either side of it.
     double PeriodNear(std::size_t i) const;
 
     std::vector<double> times_;
+    std::vector<double> placed_;
     std::vector<float> confidence_;
+    float heardBpm_ = 0.0f;
+    float heardConfidence_ = 0.0f;
 };

@@ -1,47 +1,53 @@
 #pragma once
 // The beat of music as it plays: fed mono samples as they arrive, it tells the
-// tempo, the bar phase and its confidence at any moment of the stream. The
-// tempo is held through silence and noise once found; the bar phase only ever
-// moves forward while time does.
+// tempo, the bar phase and its confidence at any moment of the stream. Every
+// tenth of a second it hears the tempo of the last few seconds (the same
+// estimator as the whole-track map) and where the beats of that tempo fall
+// best on the onsets heard, and it steers its running beat towards them. The
+// tempo is held through silence, noise and breaks once found; the bar phase
+// only ever moves forward while time does.
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "host/audio/audio_events.h"
-#include "host/audio/beat_evidence.h"
 #include "host/audio/beat_info.h"
+#include "host/audio/onset_strength.h"
 
 class LiveBeatTracker {
 public:
     bool Start(int sampleRate, std::string* error);
     void Feed(const float* samples, std::size_t count);
     // Seconds of audio fed so far: the stream's "now".
-    double Time() const { return events_.Time(); }
+    double Time() const { return onsets_.Time(); }
     // The beat at time t of the stream (normally Time(), or a little before).
     BeatInfo At(double t);
     // Makes the beat nearest to t the first of its bar.
     void Tap(double t);
 
 private:
-    void OnBeat(double beat);
+    void Listen();
 
-    struct IndexedBeat {
-        long index;
-        double time;
+    // Beat number as a line through time: beat meanIndex falls at meanTime.
+    struct BeatLine {
+        double meanIndex = 0.0;
+        double meanTime = 0.0;
+        double period = 0.0;
+        double IndexAt(double t) const { return meanIndex + (t - meanTime) / period; }
+        double TimeOf(double index) const { return meanTime + (index - meanIndex) * period; }
     };
 
-    AudioEvents events_;
-    std::vector<double> newBeats_;
-    std::vector<Onset> newOnsets_;
+    OnsetStrength onsets_;
+    std::vector<float> fresh_;
     // What the tracker has learnt of the music; a new start forgets it.
     struct Learnt {
-        std::vector<double> beats;       // aubio's latest beats
-        std::vector<Onset> onsets;       // the last seconds of onsets
-        std::vector<IndexedBeat> line;   // the latest beats, numbered in beats of the music
-        bool halfTempo = false;          // aubio hears every other beat
+        std::vector<float> strength;     // the last seconds of onset strength
+        std::size_t firstFrame = 0;      // the stream frame of strength[0]
+        std::size_t sinceListened = 0;   // frames since the last Listen
         float confidence = 0.0f;
-        bool locked = false;             // a confident line was found
-        BeatLine held;                   // the last confident line
+        bool locked = false;             // a confident tempo was found
+        BeatLine held;                   // the running beat
+        double rivalBpm = 0.0;           // a different tempo heard lately
+        int rivalHeard = 0;              // in how many listens in a row
         double downbeat = 0.0;           // the index that starts a bar
         double lastTime = -1.0;          // the previous moment asked for
         double lastIndex = 0.0;          // and its beat index

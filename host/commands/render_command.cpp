@@ -45,6 +45,18 @@ bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& pat
     return true;
 }
 
+// False when the run's "Beat Kick" (its default, a preset's or --set's) is 0.
+bool BeatKickShows(const std::vector<HostParam>& params, const std::vector<ParamSetting>& settings) {
+    for (const HostParam& p : params) {
+        if (p.name != "Beat Kick") continue;
+        float value = p.defaultValue;
+        for (const ParamSetting& s : settings)
+            if (s.index == p.index) value = s.value;
+        return value > 0.001f;
+    }
+    return true;
+}
+
 }  // namespace
 
 RenderBeat::RenderBeat(const RenderOptions& o, const BeatMap* music)
@@ -71,9 +83,11 @@ int RunRender(const RenderOptions& options) {
     if (o.width < 0 || o.height < 0 || (o.width == 0) != (o.height == 0))
         return CommandFailed("--size must be positive");
     if (!(o.fps > 0.0)) return CommandFailed("--fps must be positive");
-    if (!(o.seconds > 0.0)) return CommandFailed("--seconds must be positive");
-    const int frames = o.frames > 0 ? o.frames
-                                    : std::max(1, static_cast<int>(std::lround(o.seconds * o.fps)));
+    // 0 means "not given": the whole --audio track, else the default length.
+    if (o.seconds < 0.0 || !std::isfinite(o.seconds)) return CommandFailed("--seconds must be positive");
+    int frames = o.frames > 0 ? o.frames
+                              : std::max(1, static_cast<int>(std::lround(
+                                                (o.seconds > 0.0 ? o.seconds : kDefaultSeconds) * o.fps)));
     std::string error;
     if (!o.key.empty() && !ParseKeyColor(o.key, o.chromaKey, &error)) return CommandFailed(error);
     if (o.output.empty() && o.contactSheet.empty())
@@ -104,13 +118,27 @@ int RunRender(const RenderOptions& options) {
     bool followMusic = false;
     if (!audioPath.empty()) {
         std::vector<float> samples;
+        // A sound track asked for and not there is a mistake to stop on (a
+        // typo in a script), not a run at the fixed tempo that looks fine.
         if (!DecodeAudioFile(audioPath, kAnalysisRate, samples, &error)) {
-            std::cerr << "fxhost: warning: " << error << "; using the fixed tempo\n";
-            audioPath.clear();
-        } else if (!(o.bpm > 0.0)) {
-            // --bpm wins: the music still goes into the video, at the tempo given.
-            followMusic = AnalyseSoundtrack(samples, audioPath, beatMap, o.quiet);
+            std::cerr << "fxhost: " << error << "\n";
+            return 2;
         }
+        if (o.frames == 0 && !(o.seconds > 0.0)) {
+            const double seconds = static_cast<double>(samples.size()) / kAnalysisRate;
+            frames = std::max(1, static_cast<int>(std::lround(seconds * o.fps)));
+            if (!o.quiet) {
+                char line[200];
+                std::snprintf(line, sizeof line, "fxhost: rendering the whole track: %.1f s, %d frames\n",
+                              seconds, frames);
+                std::cerr << line;
+            }
+        }
+        // --bpm wins: the music still goes into the video, at the tempo given.
+        if (!(o.bpm > 0.0)) followMusic = AnalyseSoundtrack(samples, audioPath, beatMap, o.quiet);
+        if (!BeatKickShows(params, resolved.settings))
+            std::cerr << "fxhost: warning: \"Beat Kick\" is 0, so the beat will not show; "
+                         "add --set \"Beat Kick=1\" to see it\n";
     }
 
     std::unique_ptr<FrameInput> input = OpenFrameInput(o.input, o.fps, &error);

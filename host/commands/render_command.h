@@ -19,7 +19,7 @@ struct RenderOptions {
     int width = 0;            // 0 x 0: the input's own size, or the performer's default
     int height = 0;
     int frames = 0;           // 0: from seconds
-    double seconds = 3.0;
+    double seconds = 0.0;     // 0: the whole --audio track, else kDefaultSeconds
     double fps = 30.0;
     double bpm = 0.0;         // 0: no beat sent (or the music's, with audio)
     std::string audio;        // a file whose beat drives the effect, or "input"
@@ -33,6 +33,9 @@ struct RenderOptions {
     std::string sweep;        // a parameter to show from its minimum to its maximum, or empty
     int sweepSteps = 5;       // frames of a sweep over a continuous range
 };
+
+// The length of a run given neither --frames, --seconds nor --audio.
+constexpr double kDefaultSeconds = 3.0;
 
 // The output size when neither --size nor the input gives one.
 constexpr int kPerformerWidth = 1280;

@@ -311,8 +311,8 @@ const ErrorCase kErrorCases[] = {
      {"--size must be WxH"}},
     {"ZeroWidth", {"--size", "0x36", "--output", "{out}/o.png"}, 1, {"--size must be positive"}},
     {"ZeroFrames", {"--frames", "0", "--output", "{out}/o.png"}, kCommandLineError, {"--frames"}},
-    {"NegativeSeconds", {"--seconds", "-1", "--output", "{out}/o.png"}, 1,
-     {"--seconds must be positive"}},
+    {"NegativeSeconds", {"--seconds", "-1", "--output", "{out}/o.png"}, kCommandLineError,
+     {"--seconds", "must be a length above 0 seconds, not -1"}},
     {"ZeroTempo", {"--bpm", "0", "--output", "{out}/o.png"}, kCommandLineError,
      {"--bpm", "must be a tempo above 0 BPM, not 0"}},
     // One side past the driver's largest texture (16384 on Mesa and most GPUs).
@@ -324,6 +324,18 @@ const ErrorCase kErrorCases[] = {
      {"--key takes green, blue or a colour as #rrggbb, not \"purple\""}},
     {"KeySimilarityOutOfRange", {"--key", "green", "--key-similarity", "0", "--output", "{out}/o.png"},
      kCommandLineError, {"--key-similarity"}},
+    // A sound track asked for and not usable stops the run (a typo in a script).
+    {"MissingAudio", {"--audio", "{dir}/missing.wav", "--output", "{out}/o.png"}, 2,
+     {"cannot read audio file", "missing.wav"}},
+    {"AudioLessFile", {"--audio", "{dir}/corrupt.png", "--output", "{out}/o.png"}, 2,
+     {"found no audio that ffmpeg can decode", "corrupt.png"}},
+    {"FolderAsAudio", {"--audio", "{dir}/folder", "--output", "{out}/o.mp4"}, 2,
+     {"cannot read audio file"}},
+    {"AudioOfAnInputWithout", {"--audio", "input", "--output", "{out}/o.png"}, 1,
+     {"--audio input needs an --input video"}},
+    // The music is followed, but with the kick off nothing shows it: say so.
+    {"BeatKickOffSaysSo", {"--audio", "{dir}/clicks.wav", "--output", "{out}/o.png"}, 0,
+     {"\"Beat Kick\" is 0, so the beat will not show", "--set \"Beat Kick=1\""}},
     // Out of range is not an error: the value is clamped, with a warning.
     {"ValueOutOfRangeIsClamped", {"--set", "Strands=7", "--output", "{out}/o.png"}, 0,
      {"warning", "\"Strands\" = 7 is outside 0 to 1; clamped to 1"}},
@@ -336,6 +348,10 @@ TEST_P(FxhostErrors, FailWithAMessageAndLeaveNoFiles) {
     WriteText(Path("corrupt.png"), "not a PNG at all");
     WriteText(Path("broken.json"), "{\"Strands\": 0.5,");
     fs::create_directory(Path("folder"));
+    TrackSpec clicks;
+    clicks.seconds = 2.0;
+    clicks.noise = 0.01;
+    ASSERT_TRUE(WriteWav(Path("clicks.wav").string(), GenerateTrack(clicks)));
 
     // A case about the length gives it as seconds instead of frames.
     const bool timed = std::find(c.args.begin(), c.args.end(), "--seconds") != c.args.end();
@@ -540,26 +556,19 @@ TEST_F(FxhostRender, AudioDrivesTheKickAndRidesAlongInSync) {
     EXPECT_EQ(static_cast<int>(std::floor(onset * 10)), 9) << "the first click belongs to frame 9";
 }
 
-TEST_F(FxhostRender, UnusableAudioFallsBackToTheFixedTempo) {
-    WriteText(Out("silent.png"), "not a picture and not a sound");
-    const struct {
-        const char* name;
-        std::string audio;
-        const char* message;
-    } cases[] = {
-        {"missing", Out("nothing.wav").string(), "cannot read audio file"},
-        {"no audio", Out("silent.png").string(), "found no audio that ffmpeg can decode"},
-    };
-    const std::string fixed = LastFrame({"--bpm", "120", "--set", "Beat Kick=1"}, "fixed.png");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome run = Render({"--frames", "2", "--bpm", "120", "--set", "Beat Kick=1",
-                                    "--audio", c.audio, "--output", Out("out.png").string()});
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("using the fixed tempo"), std::string::npos) << run.err;
-        EXPECT_EQ(ReadBytes(Out("out.png")), fixed);
-    }
+TEST_F(FxhostRender, AudioWithoutALengthRendersTheWholeTrack) {
+    TrackSpec clicks;
+    clicks.seconds = 2.0;
+    clicks.noise = 0.01;
+    ASSERT_TRUE(WriteWav(Out("clicks.wav").string(), GenerateTrack(clicks)));
+    fs::create_directory(Out("seq"));
+    const Outcome run = Fxhost({"render", SILKRUN_PLUGIN_PATH, "--size", "32x18", "--fps", "10",
+                                "--audio", Out("clicks.wav").string(), "--set", "Beat Kick=1",
+                                "--output", (Out("seq") / "f%02d.png").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("rendering the whole track: 2.0 s, 20 frames"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(Out("seq") / "f19.png"));
+    EXPECT_FALSE(fs::exists(Out("seq") / "f20.png"));
 }
 
 TEST_F(FxhostRender, VideoRoundTripThroughFfmpeg) {

@@ -288,7 +288,7 @@ def fxhost_reference(args, picture, settings, out, extra=()):
     run(cmd)
 
 
-def check_beat(home):
+def check_beat(home, bpm=TRACK_BPM, tolerance=1.0):
     with open(obs_log(home), errors="replace") as f:
         lines = f.read().splitlines()
     removed = next((i for i, l in enumerate(lines) if "test: removed Music" in l), None)
@@ -299,8 +299,8 @@ def check_beat(home):
     print("tempos logged while the music played: %s" % tempos)
     if not tempos:
         fail("the filter logged no tempo from the music; see %s" % obs_log(home))
-    if abs(tempos[-1] - TRACK_BPM) > 1.0:
-        fail("the filter followed %.1f BPM, not the track's %.1f" % (tempos[-1], TRACK_BPM))
+    if abs(tempos[-1] - bpm) > tolerance:
+        fail("the filter followed %.1f BPM, not the track's %.1f" % (tempos[-1], bpm))
     after = lines[removed:]
     if not any("'Music' is gone; back to the fixed tempo" in l for l in after):
         fail("removing the source did not return the filter to its fixed tempo")
@@ -338,6 +338,8 @@ def main():
     built, packaged = ["module", "module-data"], ["installer"]
     for option in built + packaged:
         parser.add_argument("--" + option)
+    parser.add_argument("--music", help="beat: play this recorded loop instead of clicks")
+    parser.add_argument("--music-bpm", type=float, help="beat: the loop's true tempo")
     args = parser.parse_args()
     if bool(args.installer) == bool(args.module and args.module_data):
         parser.error("give either --module and --module-data, or --installer")
@@ -380,9 +382,16 @@ def main():
         settings.update({"bpm": 120.0, "beat_source": "Music"})
         sources = [("Performer", 0, settings)]
         canvas = WIDTH
-        music = os.path.join(args.work, "clicks.wav")
-        run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-             CLICKS.format(bpm=TRACK_BPM), music])
+        if args.music:
+            # A recorded loop (from the beat evaluation's work folder).
+            if not os.path.exists(args.music):
+                print("no recorded loop at %s (the beat evaluation did not fetch it)" % args.music)
+                sys.exit(77)
+            music = os.path.abspath(args.music)
+        else:
+            music = os.path.join(args.work, "clicks.wav")
+            run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                 CLICKS.format(bpm=TRACK_BPM), music])
         script = os.path.join(args.work, "remove_music.lua")
         with open(script, "w") as f:
             f.write(REMOVE_SCRIPT)
@@ -396,7 +405,10 @@ def main():
                        BEAT_RECORD_SECONDS if args.case == "beat" else RECORD_SECONDS)
     check_log(home, ["obs-ffgl-host"])
     if args.case == "beat":
-        check_beat(home)
+        if args.music:
+            check_beat(home, args.music_bpm, 0.04 * args.music_bpm)
+        else:
+            check_beat(home)
         return
     if args.case == "effect":
         check_saved_settings(config, sources[0][2])

@@ -42,7 +42,97 @@ void AddHat(std::vector<float>& out, int rate, double at, std::mt19937& random) 
     }
 }
 
+void AddKick(std::vector<float>& out, int rate, double at, double level) {
+    const std::size_t start = static_cast<std::size_t>(at * rate);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(0.25 * rate) && start + i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        out[start + i] += static_cast<float>(level * std::sin(2 * kPi * (50 * t + 2.5 * (1 - std::exp(-t * 35)))) *
+                                             std::exp(-t * 12));
+    }
+}
+
+void AddSnare(std::vector<float>& out, int rate, double at, double level, std::mt19937& random) {
+    std::normal_distribution<float> white(0.0f, 1.0f);
+    const std::size_t start = static_cast<std::size_t>(at * rate);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(0.2 * rate) && start + i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double body = 0.5 * std::sin(2 * kPi * 185 * t) * std::exp(-t * 30);
+        out[start + i] += static_cast<float>(level * (body + 0.5 * white(random) * std::exp(-t * 18)));
+    }
+}
+
+// A plucked bass note: a sawtooth-ish tone that dies away over the note.
+void AddBass(std::vector<float>& out, int rate, double at, double length, double hz, double level) {
+    const std::size_t start = static_cast<std::size_t>(at * rate);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(length * rate) && start + i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double tone = std::sin(2 * kPi * hz * t) + 0.4 * std::sin(4 * kPi * hz * t) +
+                            0.2 * std::sin(6 * kPi * hz * t);
+        out[start + i] += static_cast<float>(level * tone * std::exp(-t * 6) * std::min(1.0, t * 400));
+    }
+}
+
+// A soft chord held through a break: three sines that swell in and out.
+void AddPad(std::vector<float>& out, int rate, double from, double seconds) {
+    const std::size_t start = static_cast<std::size_t>(from * rate);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(seconds * rate) && start + i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double swell = std::sin(kPi * t / seconds);
+        out[start + i] += static_cast<float>(0.08 * swell * (std::sin(2 * kPi * 220 * t) + std::sin(2 * kPi * 277 * t) +
+                                                            std::sin(2 * kPi * 330 * t)));
+    }
+}
+
+// Bars of a groove: kick on 1, the "and" of 2 and on 3; snare on 2 and 4;
+// hats on every eighth; the bass on the off-beats. Beats numbered from the start of the music.
+void AddGrooveBeat(std::vector<float>& out, const TrackSpec& spec, double at, double period, int beat,
+                   double level, std::mt19937& random) {
+    const int inBar = beat % 4;
+    const double offBeat = at + (0.5 + spec.swing) * period;
+    const bool quiet = level < 1.0;
+    const bool inFill = spec.fills && beat % 16 == 15;
+    if (!quiet) {
+        if (inBar == 0 || inBar == 2) AddKick(out, spec.rate, at, 0.7);
+        if (inBar == 1) AddKick(out, spec.rate, offBeat, 0.5);
+        if (inBar == 1 || inBar == 3) AddSnare(out, spec.rate, at, 0.45, random);
+        if (inFill)
+            for (int k = 1; k < 4; ++k) AddSnare(out, spec.rate, at + k * period / 4, 0.2 + 0.08 * k, random);
+    }
+    AddHat(out, spec.rate, at, random);
+    AddHat(out, spec.rate, offBeat, random);
+    static const double kRoots[] = {55.0, 55.0, 65.4, 49.0};
+    AddBass(out, spec.rate, offBeat, 0.45 * period, kRoots[(beat / 4) % 4], 0.18 * level);
+}
+
 }  // namespace
+
+bool StyleByName(const std::string& name, TrackSpec& spec) {
+    spec = TrackSpec();
+    spec.seconds = 20.0;
+    spec.noise = 0.005;
+    spec.sound = TrackSpec::Sound::kGroove;
+    if (name == "clicks" || name == "drums") {
+        spec.sound = name == "clicks" ? TrackSpec::Sound::kClicks : TrackSpec::Sound::kDrums;
+        spec.swing = 0.02;
+        spec.noise = 0.03;
+        spec.intro = 2.0;
+    } else if (name == "swing") {
+        spec.swing = 0.17;
+    } else if (name == "fills") {
+        spec.fills = true;
+    } else if (name == "change") {
+        spec.changeAt = 10.0;
+        spec.changedBpm = -1.0;  // set from the tempo: 10 % faster
+    } else if (name == "quiet-intro") {
+        spec.quietIntro = 6.0;
+    } else if (name == "break") {
+        spec.breakAt = 8.0;
+        spec.breakSeconds = 4.0;
+    } else if (name != "groove") {
+        return false;
+    }
+    return true;
+}
 
 GeneratedTrack GenerateTrack(const TrackSpec& spec) {
     GeneratedTrack track;
@@ -50,7 +140,22 @@ GeneratedTrack GenerateTrack(const TrackSpec& spec) {
     track.samples.assign(static_cast<std::size_t>(spec.seconds * spec.rate), 0.0f);
     std::mt19937 random(7);
     const bool music = spec.sound == TrackSpec::Sound::kClicks || spec.sound == TrackSpec::Sound::kDrums;
+    const bool heard = music || spec.sound == TrackSpec::Sound::kGroove;
     double grid = spec.intro;
+    const bool groove = spec.sound == TrackSpec::Sound::kGroove;
+    const double changed = spec.changedBpm < 0.0 ? spec.bpm * 1.1 : spec.changedBpm;
+    for (int beat = 0; groove; ++beat) {
+        const double bpm = spec.changeAt >= 0.0 && grid >= spec.changeAt ? changed : spec.bpm;
+        const double period = 60.0 / bpm;
+        if (grid > spec.seconds - 0.3) break;
+        track.beats.push_back(grid);
+        const bool inBreak = spec.breakAt >= 0.0 && grid >= spec.breakAt && grid < spec.breakAt + spec.breakSeconds;
+        if (!inBreak)
+            AddGrooveBeat(track.samples, spec, grid, period, beat, grid < spec.intro + spec.quietIntro ? 0.1 : 1.0,
+                          random);
+        grid += period;
+    }
+    if (groove && spec.breakAt >= 0.0) AddPad(track.samples, spec.rate, spec.breakAt, spec.breakSeconds);
     for (int beat = 0; music; ++beat) {
         const double bpm = spec.changeAt >= 0.0 && grid >= spec.changeAt ? spec.changedBpm : spec.bpm;
         const double period = 60.0 / bpm;
@@ -63,7 +168,7 @@ GeneratedTrack GenerateTrack(const TrackSpec& spec) {
     }
     const double noise = spec.sound == TrackSpec::Sound::kNoise ? 0.3 : spec.noise;
     std::normal_distribution<float> white(0.0f, 1.0f);
-    const std::size_t from = music ? static_cast<std::size_t>(spec.intro * spec.rate) : 0;
+    const std::size_t from = heard ? static_cast<std::size_t>(spec.intro * spec.rate) : 0;
     for (std::size_t i = from; i < track.samples.size() && noise > 0.0; ++i)
         track.samples[i] += static_cast<float>(noise) * white(random);
     return track;

@@ -1,0 +1,32 @@
+#pragma once
+// How strongly new sounds start, frame by frame: the onset strength that both
+// beat trackers read. Each frame is the log-compressed rise of the spectrum in
+// six bands from the bass drum to the cymbals, each band scaled by its own
+// recent level so a quiet hi-hat counts beside a loud kick.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class OnsetStrength {
+public:
+    OnsetStrength();
+    OnsetStrength(const OnsetStrength&) = delete;
+    OnsetStrength& operator=(const OnsetStrength&) = delete;
+    ~OnsetStrength();
+
+    // False with a message when the analysis cannot run at that rate (or at all).
+    bool Start(int sampleRate, std::string* error);
+    // Appends one strength per frame the samples complete.
+    void Feed(const float* samples, std::size_t count, std::vector<float>& strength);
+    // Frames per second, and the time of frame i in the stream (where the
+    // sound that frame reports sits: the middle of its window).
+    double FrameRate() const;
+    double FrameTime(std::size_t frame) const;
+    // Seconds of audio fed so far.
+    double Time() const;
+
+private:
+    struct Spectrum;
+    std::unique_ptr<Spectrum> spectrum_;
+};

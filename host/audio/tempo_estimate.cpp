@@ -1,0 +1,192 @@
+#include "host/audio/tempo_estimate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The autocorrelation at a fractional lag, read between its two neighbours.
+double At(const std::vector<double>& r, double lag) {
+    const std::size_t i = static_cast<std::size_t>(lag);
+    if (i + 1 >= r.size()) return 0.0;
+    const double f = lag - static_cast<double>(i);
+    return r[i] * (1.0 - f) + r[i + 1] * f;
+}
+
+// The mean strength at the strongest phase of a period (frames) and half a
+// period later (the best within a tenth of the period either way: swing).
+struct BeatShape {
+    double on = 0.0;
+    double halfway = 0.0;
+};
+
+BeatShape ShapeOf(const std::vector<double>& x, double period) {
+    BeatShape shape;
+    auto meanAt = [&](double phase) {
+        double sum = 0.0;
+        int count = 0;
+        for (double t = phase; t + 1.0 < static_cast<double>(x.size()); t += period, ++count) {
+            const std::size_t i = static_cast<std::size_t>(t);
+            const double f = t - static_cast<double>(i);
+            sum += x[i] * (1.0 - f) + x[i + 1] * f;
+        }
+        return count ? sum / count : 0.0;
+    };
+    double bestPhase = 0.0;
+    shape.on = -1e30;
+    for (double phase = 0.0; phase < period; phase += 1.0) {
+        const double m = meanAt(phase);
+        if (m > shape.on) {
+            shape.on = m;
+            bestPhase = phase;
+        }
+    }
+    shape.halfway = -1e30;
+    for (double d = -0.1 * period; d <= 0.1 * period; d += 1.0)
+        shape.halfway = std::max(shape.halfway, meanAt(std::fmod(bestPhase + 0.5 * period + d + period, period)));
+    return shape;
+}
+
+constexpr double kLeastSpread = 0.01;
+
+// Halfway beats this strong beside the beats are beats of their own; this
+// weak, no beats at all.
+constexpr double kEvenHalves = 0.85;
+constexpr double kEmptyHalves = 0.35;
+
+double PriorWeight(double bpm, const TempoPrior& prior) {
+    const double octaves = std::log2(bpm / prior.bpm) / prior.octaves;
+    return std::exp(-0.5 * octaves * octaves);
+}
+
+}  // namespace
+
+TempoEstimate EstimateTempo(const float* strength, std::size_t count, double frameRate,
+                            const TempoPrior& prior) {
+    TempoEstimate best;
+    const double longest = 60.0 * frameRate / kSlowestBpm;
+    // At least two of the slowest beats must fit in the stretch.
+    if (count < static_cast<std::size_t>(2.0 * longest) + 2) return best;
+
+    // Smoothed over about 20 ms: onsets played a little early or late
+    // (swing, a human drummer) still line up.
+    std::vector<double> x(count, 0.0);
+    const int reach = std::max(1, static_cast<int>(std::lround(0.012 * frameRate)));
+    for (std::size_t i = 0; i < count; ++i) {
+        double sum = 0.0, weights = 0.0;
+        for (int d = -reach; d <= reach; ++d) {
+            const long j = static_cast<long>(i) + d;
+            if (j < 0 || j >= static_cast<long>(count)) continue;
+            const double w = 1.0 - std::fabs(static_cast<double>(d)) / (reach + 1);
+            sum += w * strength[j];
+            weights += w;
+        }
+        x[i] = sum / weights;
+    }
+    double mean = 0.0;
+    for (double v : x) mean += v;
+    mean /= static_cast<double>(count);
+    for (double& v : x) v -= mean;
+
+    // Lags up to four of the slowest beats (a bar), while they leave a third
+    // of the stretch to compare.
+    const std::size_t lags = std::min(count * 2 / 3, static_cast<std::size_t>(4.0 * longest) + 2);
+    std::vector<double> r(lags + 1, 0.0);
+    for (std::size_t lag = 0; lag <= lags; ++lag) {
+        double sum = 0.0;
+        for (std::size_t i = lag; i < count; ++i) sum += x[i] * x[i - lag];
+        r[lag] = sum / static_cast<double>(count - lag);
+    }
+    // A strength that hardly moves (a held tone, hum) has no beat, however
+    // regular its ripples; music's spread is 30 times this or more.
+    const double energy = r[0];
+    if (!(energy > kLeastSpread)) return best;
+    for (double& v : r) v /= energy;
+
+    // Tempos on a grid of 0.5 %, each scored by the periodicity at its beat,
+    // its half bar and its bar: music repeats in bars, so a tempo whose bar
+    // is no period of the music (two thirds of the true one, say) scores low.
+    struct Candidate {
+        double bpm, period, evidence, score;
+    };
+    std::vector<Candidate> grid;
+    for (double bpm = kSlowestBpm; bpm <= kFastestBpm; bpm *= 1.005) {
+        const double period = 60.0 * frameRate / bpm;
+        double sum = 0.0, weights = 0.0;
+        for (double multiple : {1.0, 2.0, 4.0}) {
+            if (multiple * period + 1.0 >= static_cast<double>(r.size())) break;
+            // The best lag within 2 % either way: swing and a drifting
+            // player move the peaks a little.
+            const double lag = multiple * period;
+            double peak = 0.0;
+            for (double l = lag * 0.98; l <= lag * 1.02 && l + 1.0 < static_cast<double>(r.size()); l += 0.25)
+                peak = std::max(peak, At(r, l));
+            sum += peak;
+            weights += 1.0;
+        }
+        const double evidence = std::max(0.0, sum / weights);
+        grid.push_back({bpm, period, evidence, evidence * PriorWeight(bpm, prior)});
+    }
+    std::size_t top = 0;
+    for (std::size_t i = 1; i < grid.size(); ++i)
+        if (grid[i].score > grid[top].score) top = i;
+    if (!(grid[top].evidence > 0.0)) return best;
+
+    // The period to a fraction of a frame, from the peak at the longest
+    // multiple of it that fits: an error of a frame there is a quarter of
+    // one in the beat.
+    double period = grid[top].period;
+    for (double multiple : {4.0, 2.0, 1.0}) {
+        const double lag = multiple * period;
+        const std::size_t from = static_cast<std::size_t>(lag * 0.98), to = static_cast<std::size_t>(lag * 1.02) + 1;
+        if (from < 1 || to + 1 >= r.size()) continue;
+        std::size_t peak = from;
+        for (std::size_t l = from; l <= to; ++l)
+            if (r[l] > r[peak]) peak = l;
+        if (peak == from || peak == to) continue;
+        const double a = r[peak - 1], b = r[peak], c = r[peak + 1];
+        const double d = a - 2.0 * b + c;
+        const double shift = d < 0.0 ? std::clamp(0.5 * (a - c) / d, -0.5, 0.5) : 0.0;
+        period = (static_cast<double>(peak) + shift) / multiple;
+        break;
+    }
+
+    // The strongest rival more than 8 % away: a beat that could as well be
+    // its half or its double, or any other tempo, has rivals nearly as good.
+    // Half and double are settled by evidence where there is some: beats
+    // halfway between the slower tempo's beats as strong as those on them
+    // make the faster one the beat; nothing halfway between the faster
+    // tempo's beats makes the slower one.
+    const double bpm = grid[top].bpm;
+    std::vector<double> raw(count);
+    for (std::size_t i = 0; i < count; ++i) raw[i] = x[i] + mean;
+    auto ratio = [&](double beatPeriod) {
+        const BeatShape shape = ShapeOf(raw, beatPeriod);
+        return shape.on > 0.0 ? shape.halfway / shape.on : 1.0;
+    };
+    auto near = [](double a, double b) { return std::fabs(std::log(a / b)) <= std::log(1.08); };
+    const bool halfSettled = 2.0 * period * 2.0 < static_cast<double>(count) && ratio(2.0 * period) >= kEvenHalves;
+    const bool doubleSettled = ratio(period) <= kEmptyHalves;
+    double rival = 0.0;
+    for (const Candidate& c : grid) {
+        if (near(c.bpm, bpm)) continue;
+        if (halfSettled && near(c.bpm, 0.5 * bpm)) continue;
+        if (doubleSettled && near(c.bpm, 2.0 * bpm)) continue;
+        rival = std::max(rival, c.score);
+    }
+
+    best.period = period;
+    best.bpm = 60.0 * frameRate / period;
+    best.periodicity = static_cast<float>(std::min(1.0, grid[top].evidence));
+    best.margin = static_cast<float>(1.0 - rival / grid[top].score);
+    // Sure only of a tempo that stands out from its rivals (its half, its
+    // double, a tempo three halves of it) in music that repeats at all.
+    // The bounds are measured: on the evaluation set (docs/music.md) no
+    // stretch of music scored 0.5 with a wrong tempo, and noise, hum and
+    // silence stay below.
+    const float periodic = std::clamp((best.periodicity - 0.25f) / 0.3f, 0.0f, 1.0f);
+    const float standsOut = std::clamp(best.margin / 0.34f, 0.0f, 1.0f);
+    best.confidence = std::min(periodic, standsOut);
+    return best;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The tempo of a stretch of onset strength: the periodicity of the strength
+// (its autocorrelation), weighed by a prior over the tempos listeners tap, so
+// that the choice between a tempo, its half and its double is settled by the
+// evidence where there is some and by the prior where there is none.
+#include <cstddef>
+
+// Listeners tap near this tempo when a rhythm allows several; the width is in
+// octaves (one standard deviation of log2 of the tempo).
+struct TempoPrior {
+    double bpm = 140.0;
+    double octaves = 0.9;
+};
+
+struct TempoEstimate {
+    double period = 0.0;      // frames per beat; 0 when nothing periodic was heard
+    double bpm = 0.0;
+    float periodicity = 0.0f;  // autocorrelation at the period, 0 to 1
+    float margin = 0.0f;       // how far the chosen tempo beats its rivals, 0 to 1
+    float confidence = 0.0f;   // 0 to 1; kTempoConfident and above is to be believed
+};
+
+constexpr float kTempoConfident = 0.5f;
+
+// Tempos are looked for between these.
+constexpr double kSlowestBpm = 50.0;
+constexpr double kFastestBpm = 220.0;
+
+TempoEstimate EstimateTempo(const float* strength, std::size_t count, double frameRate,
+                            const TempoPrior& prior = TempoPrior());
