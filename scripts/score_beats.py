@@ -393,6 +393,8 @@ def main():
         if r["confident"] and not r["acc1"]:
             failures.append(f"{r['name']}: confident ({r['confidence']:.2f}) at {r['tempo']:.1f} BPM, "
                             f"truth {r['truth']:.1f}")
+        if r["live_wrong"] is not None:
+            failures.append(f"{r['name']}: live hands on a wrong tempo from {r['live_wrong']:.1f} s")
         if not r["acc2"]:
             failures.append(f"{r['name']}: {r['tempo']:.1f} BPM is no octave of {r['truth']:.1f}")
     for r in rows:
