@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +19,6 @@
 #endif
 
 #include "host/core/command_failure.h"
-#include "host/core/fixed_step.h"
 #include "host/core/param_settings.h"
 #include "host/media/subprocess.h"
 #include "host/validate/validation_context.h"
@@ -40,6 +40,8 @@ const Change kChanges[] = {
 
 // Frames after a change in which a build may still land.
 constexpr int kFollowingFrames = 8;
+
+bool ShowsInput(ValidationContext& v, unsigned input, const HostTarget& output, int w, int h);
 
 class Probe {
 public:
@@ -74,6 +76,9 @@ public:
             DriverOf(instance).Set(static_cast<int>(s.index), s.value);
         return true;
     }
+
+    // Whether the last frame's output is the input unchanged.
+    bool ShowsInput() { return ::ShowsInput(v_, input_, output_, w_, h_); }
 
 private:
     FrameDriver& DriverOf(FFInstanceID instance) {
@@ -126,9 +131,39 @@ bool RunProbe(const BenchOptions& o, nlohmann::json& figures, std::string* error
 }
 #endif
 
-// One column of the table, measured in this process; false with a reason.
+// How long the first instance is watched: what a VJ meets after dropping the
+// effect on a layer.
+constexpr double kWatchSeconds = 5.0;
+// Frames in a row that must stay near the steady frame before the warm-up
+// counts as over, and the longest the watch may go on to find them.
+constexpr int kQuietFrames = 40;
+constexpr double kQuietFactor = 1.5;
+constexpr double kWatchLimitSeconds = 90.0;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Whether the output is the input unchanged: a frame that passed the picture through.
+bool ShowsInput(ValidationContext& v, unsigned input, const HostTarget& output, int w, int h) {
+    FloatPicture in;
+    in.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    v.gl.BindTexture(hostgl::TEXTURE_2D, input);
+    v.gl.GetTexImage(hostgl::TEXTURE_2D, 0, hostgl::RGBA, hostgl::FLOAT, in.rgba.data());
+    v.gl.BindTexture(hostgl::TEXTURE_2D, 0);
+    const FloatPicture out = v.Read(output);
+    for (std::size_t i = 0; i < in.rgba.size(); ++i)
+        if (std::fabs(in.rgba[i] - out.rgba[i]) > 1.0f / 512.0f) return false;
+    return true;
+}
+
+nlohmann::json Count(const std::string& event, double count) {
+    return {{"event", event}, {"count", count}};
+}
+
+// One column of the table, measured in this process as a live host meets it
+// (the wall clock, no fixed frame step); false with a reason.
 bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason) {
-    SetFixedFrameStep(1.0 / 60.0);
     ValidateOptions vo;
     vo.library = o.library;
     ValidationReport unused;
@@ -136,19 +171,56 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
     if (!v.Open(reason)) return false;
     Probe probe(v, o.width, o.height);
 
-    nlohmann::json rows = nlohmann::json::array();
     FFInstanceID first = nullptr, second = nullptr;
-    rows.push_back(Row("first instance: instantiate",
-                       probe.Time([&] { first = v.library.Instantiate(o.width, o.height); })));
+    const Clock::time_point created = Clock::now();
+    const double instantiateMs =
+        probe.Time([&] { first = v.library.Instantiate(o.width, o.height); });
     if (!first) {
         *reason = "the plug-in could not create an instance";
         return false;
     }
-    rows.push_back(Row("first instance: first frame", probe.Frame(first)));
 
-    std::vector<double> steady;
-    for (int i = 0; i < 12; ++i) steady.push_back(probe.Frame(first));
-    const double steadyMs = Median(steady);
+    // Watch the first instance: every frame call timed, each read back until
+    // the first that shows the effect.
+    std::vector<double> calls, endings;
+    int passedThrough = 0;
+    double showingMs = -1.0;
+    while (true) {
+        const double ms = probe.Frame(first);
+        calls.push_back(ms);
+        endings.push_back(Since(created));
+        if (showingMs < 0.0) {
+            if (probe.ShowsInput()) {
+                ++passedThrough;
+            } else {
+                showingMs = endings.back();
+            }
+        }
+        const double elapsed = endings.back() / 1000.0;
+        if (elapsed > kWatchLimitSeconds) break;
+        if (elapsed < kWatchSeconds || showingMs < 0.0 ||
+            static_cast<int>(calls.size()) < kQuietFrames)
+            continue;
+        const std::vector<double> tail(calls.end() - kQuietFrames, calls.end());
+        const double median = Median(tail);
+        if (*std::max_element(tail.begin(), tail.end()) < kQuietFactor * median) break;
+    }
+    const double steadyMs =
+        Median(std::vector<double>(calls.end() - std::min<std::size_t>(calls.size(), kQuietFrames),
+                                   calls.end()));
+    double longest = 0.0, settledMs = 0.0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (endings[i] - calls[i] <= kWatchSeconds * 1000.0) longest = std::max(longest, calls[i]);
+        if (calls[i] >= kQuietFactor * steadyMs) settledMs = endings[i];
+    }
+
+    nlohmann::json rows = nlohmann::json::array();
+    rows.push_back(Row("first instance: instantiate", instantiateMs));
+    rows.push_back(Row("first instance: longest frame call in its first 5 s", longest));
+    rows.push_back(Count("first instance: frames that showed the input", passedThrough));
+    rows.push_back(Row("first instance: from instantiate to the effect in full", showingMs));
+    rows.push_back(Row("first instance: from instantiate to the last frame over 1.5 steady frames",
+                       settledMs));
 
     rows.push_back(Row("second instance: instantiate",
                        probe.Time([&] { second = v.library.Instantiate(o.width, o.height); })));
@@ -158,22 +230,31 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
     }
     rows.push_back(Row("second instance: first frame", probe.Frame(second)));
     v.library.Deinstantiate(second);
+    // The warm-up after the second instance's frame, before the changes.
+    for (int i = 0; i < kQuietFrames; ++i) probe.Frame(first);
 
     for (const Change& change : kChanges) {
-        const std::string label = std::string("\"") + change.name + "\" → " + change.value;
         // The default, to undo the change with.
-        std::string undo;
+        std::string undo, undoValue;
         for (const HostParam& p : v.params)
-            if (p.name == change.name) undo = p.name + "=" + std::to_string(p.defaultValue);
+            if (p.name == change.name) {
+                undoValue = std::to_string(p.defaultValue);
+                undo = p.name + "=" + undoValue;
+            }
         if (undo.empty() || !probe.Set(first, std::string(change.name) + "=" + change.value)) continue;
-        rows.push_back(Row("first frame after " + label, probe.Frame(first)));
-        double worst = 0.0;
-        for (int i = 0; i < kFollowingFrames; ++i) worst = std::max(worst, probe.Frame(first));
-        rows.push_back(Row("worst of the next " + std::to_string(kFollowingFrames) +
-                               " frames after " + label,
-                           worst));
+        const auto measure = [&](const std::string& label) {
+            rows.push_back(Row("first frame after " + label, probe.Frame(first)));
+            double worst = 0.0;
+            for (int i = 0; i < kFollowingFrames; ++i) worst = std::max(worst, probe.Frame(first));
+            rows.push_back(Row("worst of the next " + std::to_string(kFollowingFrames) +
+                                   " frames after " + label,
+                               worst));
+        };
+        measure(std::string("\"") + change.name + "\" → " + change.value);
         probe.Set(first, undo);
-        for (int i = 0; i < 3; ++i) probe.Frame(first);
+        measure(std::string("\"") + change.name + "\" back to " + undoValue.substr(0, 4));
+        // Time for the warm-up that follows a change, as a show gives it.
+        for (int i = 0; i < kQuietFrames; ++i) probe.Frame(first);
     }
     v.library.Deinstantiate(first);
 
@@ -181,6 +262,9 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
                {"width", o.width},
                {"height", o.height},
                {"steady_ms", steadyMs},
+               {"start_calls_ms", std::vector<double>(calls.begin(),
+                                                      calls.begin() + std::min<std::size_t>(
+                                                                          calls.size(), passedThrough + 4))},
                {"rows", rows}};
     return true;
 }
@@ -206,6 +290,10 @@ void PrintTable(const BenchOptions& o, const std::vector<Column>& columns) {
         for (const Column& c : columns) {
             const double steady = c.figures.at("steady_ms").get<double>();
             const nlohmann::json& row = c.figures.at("rows").at(i);
+            if (row.contains("count")) {
+                std::printf(" %.0f frames | |", row.at("count").get<double>());
+                continue;
+            }
             const double ms = row.at("ms").get<double>();
             std::printf(" %.0f | %.1f |", ms, steady > 0 ? ms / steady : 0.0);
         }
