@@ -47,6 +47,9 @@ public:
     // Live: whether every program that any setting of the stage controls
     // selects has drawn once in its binding state, so no change waits for the driver.
     bool settled() const { return settled_; }
+    // Whether any program cost the driver work (a build step, or a first draw
+    // in a binding state) since the last call; for tests and tools.
+    bool TakeProgramWork() { return programs_ && programs_->TakeWork(); }
 
 private:
     float Value(int index) const { return ParamValues()[index]; }

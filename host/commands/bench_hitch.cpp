@@ -136,7 +136,7 @@ bool RunProbe(const BenchOptions& o, nlohmann::json& figures, std::string* error
 constexpr double kWatchSeconds = 5.0;
 // Frames in a row that must stay near the steady frame before the warm-up
 // counts as over, and the longest the watch may go on to find them.
-constexpr int kQuietFrames = 40;
+constexpr int kQuietFrames = 100;
 constexpr double kQuietFactor = 1.5;
 constexpr double kWatchLimitSeconds = 90.0;
 
