@@ -182,7 +182,11 @@ def hitch_section(plugin, before=None, before_label="the earlier build"):
         for _, figures in columns:
             for cache in ("Cache off", "Cache on"):
                 c = figures[cache]
-                ms = c["rows"][i]["ms"]
+                row = c["rows"][i]
+                if "count" in row:
+                    cells += [f"{row['count']:.0f}", ""]
+                    continue
+                ms = row["ms"]
                 cells += [f"{ms:.0f}", f"{ms / c['steady_ms']:.1f}"]
         lines.append("| " + " | ".join(cells) + " |")
     steady = ", ".join(f"{name} {figures[c]['steady_ms']:.0f} ms ({c.lower()})"

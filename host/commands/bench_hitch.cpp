@@ -208,10 +208,16 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
     const double steadyMs =
         Median(std::vector<double>(calls.end() - std::min<std::size_t>(calls.size(), kQuietFrames),
                                    calls.end()));
-    double longest = 0.0, settledMs = 0.0;
+    double longest = 0.0, settledMs = 0.0, longestAfter = 0.0;
+    int slowAfter = 0;
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (endings[i] - calls[i] <= kWatchSeconds * 1000.0) longest = std::max(longest, calls[i]);
-        if (calls[i] >= kQuietFactor * steadyMs) settledMs = endings[i];
+        const bool slow = calls[i] >= kQuietFactor * steadyMs;
+        if (slow) settledMs = endings[i];
+        if (static_cast<int>(i) > passedThrough) {
+            longestAfter = std::max(longestAfter, calls[i]);
+            slowAfter += slow ? 1 : 0;
+        }
     }
 
     nlohmann::json rows = nlohmann::json::array();
@@ -219,6 +225,8 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
     rows.push_back(Row("first instance: longest frame call in its first 5 s", longest));
     rows.push_back(Count("first instance: frames that showed the input", passedThrough));
     rows.push_back(Row("first instance: from instantiate to the effect in full", showingMs));
+    rows.push_back(Row("first instance: longest frame call after that", longestAfter));
+    rows.push_back(Count("first instance: frames over 1.5 steady frames after that", slowAfter));
     rows.push_back(Row("first instance: from instantiate to the last frame over 1.5 steady frames",
                        settledMs));
 
@@ -262,9 +270,11 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
                {"width", o.width},
                {"height", o.height},
                {"steady_ms", steadyMs},
-               {"start_calls_ms", std::vector<double>(calls.begin(),
-                                                      calls.begin() + std::min<std::size_t>(
-                                                                          calls.size(), passedThrough + 4))},
+               {"start_calls_ms",
+                std::vector<double>(calls.begin(),
+                                    calls.begin() + std::min<std::size_t>(
+                                                        calls.size(),
+                                                        static_cast<std::size_t>(passedThrough) + 1))},
                {"rows", rows}};
     return true;
 }
