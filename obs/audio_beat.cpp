@@ -98,7 +98,7 @@ void AudioBeat::Check(uint64_t nowNs) {
     }
 }
 
-bool AudioBeat::Beat(uint64_t nowNs, float fixedBpm, bool firstFrame, HostBeat& beat) {
+HeardMusic AudioBeat::Hear(uint64_t nowNs) {
     std::lock_guard<std::mutex> lock(mutex_);
     Check(nowNs);
     const bool heard = weak_ && !muted_ && latestNs_ != 0 && nowNs >= latestNs_ &&
@@ -113,17 +113,13 @@ bool AudioBeat::Beat(uint64_t nowNs, float fixedBpm, bool firstFrame, HostBeat& 
         blog(LOG_INFO, "[FFGL Effect] beat from '%s': %.1f BPM, confidence %.2f", name_.c_str(),
              latest_.bpm, latest_.confidence);
     }
-    if (!heard) return false;
+    if (!heard) return {};
     BeatInfo now = latest_;
-    if (now.hasTempo) {
-        // The packet was heard a little before this frame: carry the bar on.
-        const double bars = static_cast<double>(nowNs - latestNs_) / 1e9 * now.bpm / 240.0;
-        const double phase = now.barPhase + bars;
-        now.barPhase = static_cast<float>(phase - std::floor(phase));
-        if (now.barPhase >= 1.0f) now.barPhase = 0.0f;
-    }
-    beat = HostBeatFor(now, fixedBpm, firstFrame);
-    return true;
+    // The packet was heard a little before this frame: carry the bar on.
+    if (now.hasTempo)
+        now.barPhase = BarPhaseOfBars(
+            now.barPhase + BarsIn(static_cast<double>(nowNs - latestNs_) / 1e9, now.bpm));
+    return HeardOf(now);
 }
 
 std::string AudioBeat::Status() {

@@ -23,11 +23,10 @@ public:
 
     // The source to listen to, by name; empty: none. Any thread.
     void Follow(const std::string& name);
-    // The beat call for a frame at nowNs (OBS's clock): the music's tempo and
-    // bar phase while the source is heard, else fixedBpm with a bar that
-    // waits (HostBeatFor). False when no source is followed or it cannot be
-    // heard (gone, muted, silent for long): the caller's fixed tempo applies.
-    bool Beat(uint64_t nowNs, float fixedBpm, bool firstFrame, HostBeat& beat);
+    // The music at nowNs (OBS's clock), for the filter's MusicBeat: not heard
+    // when no source is followed or it cannot be heard (gone, muted, silent
+    // for long); heard, with its tempo and bar carried on to nowNs once found.
+    HeardMusic Hear(uint64_t nowNs);
     // One line for the status: what is followed and what is heard.
     std::string Status();
 

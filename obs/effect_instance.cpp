@@ -45,19 +45,16 @@ bool EffectInstance::EnsureFramebuffer(unsigned output) {
     return false;
 }
 
-bool EffectInstance::Render(const EffectFrame& frame, const std::vector<float>& values) {
+bool EffectInstance::Render(const EffectFrame& frame, const FrameInputs& inputs) {
     if (!instance_) return false;
     const GLState state = GLState::Capture(*gl_);
     bool ok = EnsureFramebuffer(frame.output);
     if (ok) {
-        driver_->SetAll(values);
         // The effect may assume the protocol's defaults on entry, whatever OBS left.
         ApplyFFGLDefaults(*gl_, framebuffer_, frame.width, frame.height);
-        HostFrame f = HostFrame::Into(frame.input, frame.width, frame.height, framebuffer_,
-                                      frame.width, frame.height);
-        if (frame.bpm > 0.0f) f.beat = HostBeat{frame.bpm, frame.barPhase};
-        f.time = frame.seconds;
-        ok = driver_->Frame(f) == FF_SUCCESS;
+        const HostFrame f = HostFrame::Into(frame.input, frame.width, frame.height, framebuffer_,
+                                            frame.width, frame.height);
+        ok = driver_->Frame(f, inputs) == FF_SUCCESS;
     }
     state.Restore(*gl_);
     return ok;

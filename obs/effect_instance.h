@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/core/frame_driver.h"
+#include "host/core/frame_inputs.h"
 #include "host/core/host_gl.h"
 #include "host/core/plugin_library.h"
 
@@ -14,9 +15,6 @@ struct EffectFrame {
     unsigned input = 0;   // premultiplied RGBA, rows bottom to top
     unsigned output = 0;  // RGBA8 texture of the same size
     int width = 0, height = 0;
-    double seconds = 0.0;  // the host's clock
-    float bpm = 0.0f;      // 0: no beat call
-    float barPhase = 0.0f;
 };
 
 class EffectInstance {
@@ -33,9 +31,9 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    // Renders one frame; values are by parameter index, NaN for "never set".
-    // Only values that changed since the last frame are sent.
-    bool Render(const EffectFrame& frame, const std::vector<float>& values);
+    // Renders one frame with its time, beat and controls. Only controls that
+    // changed since the last frame are sent.
+    bool Render(const EffectFrame& frame, const FrameInputs& inputs);
 
 private:
     bool EnsureFramebuffer(unsigned output);

@@ -2,13 +2,14 @@
 
 #include <obs-module.h>
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "host/core/beat_source.h"
 #include "obs/audio_beat.h"
-#include "obs/bar_phase.h"
 #include "obs/control_layout.h"
 #include "obs/default_library.h"
 #include "obs/effect_instance.h"
@@ -44,9 +45,14 @@ struct FfglFilter {
     EffectInstance instance;
     SourceCapture capture;
     uint64_t startNs = 0;
-    bool beatSent = false;
     // Its own lock: OBS's audio thread feeds it.
     AudioBeat audio;
+    // The beat sent: the followed source's while it is heard, else the tempo
+    // set, or none at a tempo of 0.
+    HeardMusic heard;
+    FixedTempo tempo;
+    HostClockBeat hostClock;
+    MusicBeat beat{[this](double) { return heard; }, hostClock};
     uint32_t refusedCx = 0, refusedCy = 0;  // a size the effect would not instantiate at
 };
 
@@ -129,7 +135,7 @@ void Destroy(void* data) {
 
 void GetDefaults(obs_data_t* settings) {
     obs_data_set_default_string(settings, kLibraryPathKey, DefaultLibraryPath().c_str());
-    obs_data_set_default_double(settings, kBpmKey, 120.0);
+    obs_data_set_default_double(settings, kBpmKey, kDefaultTempo);
     obs_data_set_default_string(settings, kBeatSourceKey, "");
 }
 
@@ -201,16 +207,16 @@ bool RenderEffect(FfglFilter* f, uint32_t cx, uint32_t cy) {
     frame.output = GLName(f->capture.Output());
     frame.width = width;
     frame.height = height;
-    frame.seconds = static_cast<double>(now - f->startNs) / 1e9;
-    frame.bpm = static_cast<float>(bpm);
-    frame.barPhase = BarPhase(frame.seconds, bpm);
-    HostBeat heard{};
-    if (f->audio.Beat(now, frame.bpm, !f->beatSent, heard)) {
-        frame.bpm = heard.bpm;
-        frame.barPhase = heard.barPhase;
-    }
-    f->beatSent = true;
-    if (!f->instance.Render(frame, values)) return false;
+    FrameInputs inputs;
+    inputs.time = static_cast<double>(now - f->startNs) / 1e9;
+    f->tempo = FixedTempo(bpm);
+    f->beat.SetFallback(bpm > 0.0 ? static_cast<BeatSource&>(f->tempo) : f->hostClock);
+    f->heard = f->audio.Hear(now);
+    inputs.beat = f->beat.At(inputs.time);
+    // A parameter with no control (NaN) is left as the effect has it.
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!std::isnan(values[i])) inputs.controls.push_back({static_cast<FFUInt32>(i), values[i]});
+    if (!f->instance.Render(frame, inputs)) return false;
     f->capture.DrawOutput();
     return true;
 }

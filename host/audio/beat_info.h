@@ -1,6 +1,7 @@
 #pragma once
 // What a beat tracker tells a front end about one moment of the music, and
-// the two values of the host's beat call (code 38) made from it.
+// that moment as the music kind of beat source hears it.
+#include "host/core/beat_source.h"
 #include "host/core/host_beat.h"
 
 struct BeatInfo {
@@ -11,11 +12,6 @@ struct BeatInfo {
     double lastBeat = -1.0;   // time of the latest beat at or before the moment; -1 before any
 };
 
-// The tempo an effect runs at until a host sends one.
-constexpr float kEffectDefaultTempo = 120.0f;
-
-// The beat call for one frame. With a tempo: the music's. Before one is found:
-// the fixed tempo, and a bar that waits at its start (moved once, on the
-// second frame, so the effect follows it instead of running its own clock and
-// kicking on beats nobody played).
-HostBeat HostBeatFor(const BeatInfo& info, float fixedBpm, bool firstFrame);
+// Heard, with the music's tempo and bar once one is found (MusicBeat decides
+// what is sent before that).
+HeardMusic HeardOf(const BeatInfo& info);

@@ -131,11 +131,9 @@ BeatInfo BeatMap::At(double t) const {
         position = static_cast<double>(i) + (t - times_[i]) / PeriodNear(i);
     const float bpm = static_cast<float>(60.0 / PeriodNear(i));
     if (!std::isfinite(bpm) || !fx::AcceptsTempo(bpm)) return info;
-    const double bars = position / 4.0;
     info.hasTempo = true;
     info.bpm = bpm;
-    info.barPhase = static_cast<float>(bars - std::floor(bars));
-    if (info.barPhase >= 1.0f) info.barPhase = 0.0f;
+    info.barPhase = BarPhaseOfBars(position / kBeatsPerBar);
     info.confidence = confidence_[i];
     info.lastBeat = i + 1 < times_.size() ? times_[i]
                                          : times_[i] + std::floor(position - static_cast<double>(i)) * PeriodNear(i);

@@ -148,11 +148,9 @@ BeatInfo LiveBeatTracker::At(double t) {
     if (t >= m_.lastTime && m_.lastTime >= 0.0) index = std::max(index, m_.lastIndex);
     m_.lastTime = t;
     m_.lastIndex = index;
-    const double bars = (index - m_.downbeat) / 4.0;
     info.hasTempo = true;
     info.bpm = static_cast<float>(60.0 / m_.held.period);
-    info.barPhase = static_cast<float>(bars - std::floor(bars));
-    if (info.barPhase >= 1.0f) info.barPhase = 0.0f;
+    info.barPhase = BarPhaseOfBars((index - m_.downbeat) / kBeatsPerBar);
     info.lastBeat = m_.held.TimeOf(std::floor(index - m_.downbeat) + m_.downbeat);
     return info;
 }

@@ -56,21 +56,23 @@ bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& pat
 
 }  // namespace
 
+RenderBeat::RenderBeat(const RenderOptions& o, const BeatMap* music)
+    : tempo_(o.bpm > 0.0 ? o.bpm : kDefaultTempo) {
+    source_ = o.bpm > 0.0 ? static_cast<BeatSource*>(&tempo_) : &hostClock_;
+    if (music) {
+        music_.emplace([music](double t) { return HeardOf(music->At(t)); }, tempo_);
+        source_ = &*music_;
+    }
+}
+
 bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptions& o, int i,
-                    const BeatMap* music, const std::vector<ParamSetting>& settings, Image& in,
+                    BeatSource& beat, const std::vector<ParamSetting>& settings, Image& in,
                     Image& out, std::string* error) {
     const double t = i / o.fps;
-    FrameTiming timing{t, std::nullopt};
-    if (music) {
-        timing.beat = HostBeatFor(music->At(t), kEffectDefaultTempo, i == 0);
-    } else if (o.bpm > 0.0) {
-        // A VJ host's bar phase: four beats to the bar, advancing with time.
-        const double bars = t * o.bpm / 60.0 / 4.0;
-        timing.beat = HostBeat{static_cast<float>(o.bpm), static_cast<float>(bars - std::floor(bars))};
-    }
+    const FrameInputs inputs{t, beat.At(t), settings};
     // The seed moves the built-in performer to another point of its sway.
     return input.Next(t + 10.0 * o.seed, o.width, o.height, in, error) &&
-           session.Render(in, timing, settings, out, error);
+           session.Render(in, inputs, out, error);
 }
 
 int RunRender(const RenderOptions& options) {
@@ -156,9 +158,10 @@ int RunRender(const RenderOptions& options) {
     if (!session.Start(o.width, o.height, &error)) return CommandFailed(error);
 
     ProgressBar progress(frames, !o.quiet && (o.progress || isatty(STDERR_FILENO)));
+    RenderBeat beat(o, music);
     Image in, out;
     for (int i = 0; i < frames; ++i) {
-        if (!RenderRunFrame(session, *input, o, i, music, resolved.settings, in, out, &error))
+        if (!RenderRunFrame(session, *input, o, i, beat.source(), resolved.settings, in, out, &error))
             return CommandFailed(error);
         if (output && !output->Write(out, i, &error)) return CommandFailed(error);
         if (sheet && sheet->Wants(i)) sheet->Add(out, i);

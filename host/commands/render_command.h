@@ -1,8 +1,10 @@
 #pragma once
 // `fxhost render`: renders frames through an effect.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/core/beat_source.h"
 #include "host/core/effect_session.h"
 #include "host/media/frame_input.h"
 
@@ -37,8 +39,25 @@ int RunRender(const RenderOptions& options);
 
 class BeatMap;
 
-// Frame i of a run: the input at its time, the beat (from music's map, or the
-// fixed tempo when one is given), the settings, then the effect into out.
+// The beat a run sends: the music's when its beat map is given (the default
+// tempo until the map's first beat), else --bpm's, else none, the effect
+// keeping its own clock. One per run of frames from frame 0.
+class RenderBeat {
+public:
+    RenderBeat(const RenderOptions& options, const BeatMap* music);
+    RenderBeat(const RenderBeat&) = delete;
+    RenderBeat& operator=(const RenderBeat&) = delete;
+    BeatSource& source() { return *source_; }
+
+private:
+    HostClockBeat hostClock_;
+    FixedTempo tempo_;
+    std::optional<MusicBeat> music_;
+    BeatSource* source_;
+};
+
+// Frame i of a run: the input at its time, the beat from the run's source,
+// the settings, then the effect into out.
 bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptions& options, int i,
-                    const BeatMap* music, const std::vector<ParamSetting>& settings, Image& in,
+                    BeatSource& beat, const std::vector<ParamSetting>& settings, Image& in,
                     Image& out, std::string* error);

@@ -77,8 +77,9 @@ int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& param
         // A fresh instance for every value: the clocks, and so the moment shown, are the same.
         EffectSession session(plugin, gl);
         if (!session.Start(o.width, o.height, &error)) return CommandFailed(error);
+        RenderBeat beat(o, music);
         for (int i = 0; i < frames; ++i)
-            if (!RenderRunFrame(session, input, o, i, music, settings, in, frame, &error))
+            if (!RenderRunFrame(session, input, o, i, beat.source(), settings, in, frame, &error))
                 return CommandFailed(error);
         out << values[static_cast<std::size_t>(step)] << "\t"
             << plugin.ParamDisplay(session.instance(), swept->index) << "\n";

@@ -66,11 +66,10 @@ bool EffectSession::Resize(int width, int height, std::string* error) {
     return true;
 }
 
-bool EffectSession::Render(const Image& input, const FrameTiming& timing,
-                           const std::vector<ParamSetting>& settings, Image& output,
+bool EffectSession::Render(const Image& input, const FrameInputs& inputs, Image& output,
                            std::string* error) {
     Upload(input);
-    if (!Process(timing, settings, error)) return false;
+    if (!Process(inputs, error)) return false;
     ReadOutput(output);
     return true;
 }
@@ -100,14 +99,10 @@ void EffectSession::Upload(const Image& input) {
     gl_.BindTexture(hostgl::TEXTURE_2D, 0);
 }
 
-bool EffectSession::Process(const FrameTiming& timing, const std::vector<ParamSetting>& settings,
-                            std::string* error) {
-    for (const ParamSetting& s : settings) driver_.Set(static_cast<int>(s.index), s.value);
-    HostFrame frame =
+bool EffectSession::Process(const FrameInputs& inputs, std::string* error) {
+    const HostFrame frame =
         HostFrame::Into(inputTexture_, inputWidth_, inputHeight_, framebuffer_, width_, height_);
-    frame.beat = timing.beat;
-    frame.time = timing.time;
-    if (driver_.Frame(frame) != FF_SUCCESS) {
+    if (driver_.Frame(frame, inputs) != FF_SUCCESS) {
         if (error) *error = "the plug-in failed to process a frame (code 17)";
         return false;
     }

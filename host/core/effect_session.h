@@ -7,15 +7,11 @@
 #include <vector>
 
 #include "host/core/frame_driver.h"
+#include "host/core/frame_inputs.h"
 #include "host/core/host_gl.h"
 #include "host/core/image.h"
 #include "host/core/param_settings.h"
 #include "host/core/plugin_library.h"
-
-struct FrameTiming {
-    double time;                   // host time in seconds
-    std::optional<HostBeat> beat;  // tempo and bar phase (code 38), when the host has them
-};
 
 class EffectSession {
 public:
@@ -36,15 +32,13 @@ public:
 
     // Renders input (straight or premultiplied as given: hosts send premultiplied)
     // and reads the premultiplied output back, rows top to bottom.
-    bool Render(const Image& input, const FrameTiming& timing,
-                const std::vector<ParamSetting>& settings, Image& output, std::string* error);
+    bool Render(const Image& input, const FrameInputs& inputs, Image& output, std::string* error);
 
     // The steps of Render, for hosts that show the output without reading it
     // back: the input into its texture; beat, time, the parameters that
     // changed and the frame into the output framebuffer; the output read back.
     void Upload(const Image& input);
-    bool Process(const FrameTiming& timing, const std::vector<ParamSetting>& settings,
-                 std::string* error);
+    bool Process(const FrameInputs& inputs, std::string* error);
     void ReadOutput(Image& output);
 
     FFInstanceID instance() const { return instance_; }

@@ -31,6 +31,13 @@ void FrameDriver::SetAll(const std::vector<float>& values) {
     for (std::size_t i = 0; i < values.size(); ++i) Set(static_cast<int>(i), values[i]);
 }
 
+FFUInt32 FrameDriver::Frame(HostFrame frame, const FrameInputs& inputs) {
+    for (const ParamSetting& s : inputs.controls) Set(static_cast<int>(s.index), s.value);
+    frame.beat = inputs.beat;
+    frame.time = inputs.time;
+    return Frame(frame);
+}
+
 FFUInt32 FrameDriver::Frame(const HostFrame& f) {
     if (f.beat) {
         SetBeatinfoStruct beat{f.beat->bpm, f.beat->barPhase};

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/core/frame_inputs.h"
 #include "host/core/host_beat.h"
 #include "host/core/host_gl.h"
 #include "host/core/plugin_library.h"
@@ -43,6 +44,8 @@ public:
 
     // One frame: the calls above, in order; the answer of code 17.
     FFUInt32 Frame(const HostFrame& frame);
+    // A front end's frame: its controls set, then frame with its beat and time.
+    FFUInt32 Frame(HostFrame frame, const FrameInputs& inputs);
 
 private:
     const PluginLibrary& lib_;

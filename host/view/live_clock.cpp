@@ -1,13 +1,10 @@
 #include "host/view/live_clock.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 // Wall-clock mode has no frame step of its own; a single step moves one 60 Hz frame.
 constexpr double kWallStep = 1.0 / 60.0;
-// Taps further apart than this start a new series.
-constexpr double kTapGap = 2.0;
 }  // namespace
 
 void LiveClock::Rebase() {
@@ -33,29 +30,6 @@ void LiveClock::SetSpeed(double speed) {
     speed_ = speed;
 }
 
-void LiveClock::SetBpm(double bpm) {
-    if (bpm >= 20.0 && bpm <= 400.0) bpm_ = bpm;
-}
-
-void LiveClock::Tap(double now) {
-    if (lastTap_ < 0.0 || now - lastTap_ > kTapGap || now < lastTap_) {
-        taps_ = 1;
-        firstTap_ = now;
-        downbeat_ = time();
-    } else {
-        ++taps_;
-        SetBpm(60.0 * (taps_ - 1) / (now - firstTap_));
-    }
-    lastTap_ = now;
-}
-
-void LiveClock::Follow(double bpm, double barPhase) {
-    SetBpm(bpm);
-    if (bpm_ != bpm || !(barPhase >= 0.0 && barPhase < 1.0)) return;
-    downbeat_ = time() - barPhase * 4.0 * 60.0 / bpm_;
-}
-
-double LiveClock::BarPhase() const {
-    const double bars = (time() - downbeat_) * bpm_ / 60.0 / 4.0;
-    return bars - std::floor(bars);
+float LiveClock::BarPhaseNow() const {
+    return tempo_.BeatAt(time()).barPhase;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The view's time and beat: play and pause, a single step, a speed factor, the
-// tempo (typed or tapped) and the bar phase sent to the effect as render --bpm
-// sends it.
+// The view's time: play and pause, a single step, a speed factor; and its
+// tempo, typed or tapped, whose beat is sent as render --bpm sends it.
+#include "host/core/beat_source.h"
 
 class LiveClock {
 public:
@@ -23,16 +23,11 @@ public:
         return fps_ > 0.0 ? base_ + static_cast<double>(steps_) * speed_ / fps_ : base_;
     }
 
-    void SetBpm(double bpm);
-    double bpm() const { return bpm_; }
-    // A tap at host wall-clock time now: taps less than 2 s apart average into
-    // the tempo; the first tap of a series marks the downbeat.
-    void Tap(double now);
-    // Takes the tempo and bar phase heard in music as the clock's own from
-    // now on, so the bar carries on from there when the music stops leading.
-    void Follow(double bpm, double barPhase);
-    // Four beats to the bar, from the downbeat, in 0..1.
-    double BarPhase() const;
+    // The tempo on the clock's time (typed, tapped, or the music's carried on).
+    FixedTempo& tempo() { return tempo_; }
+    const FixedTempo& tempo() const { return tempo_; }
+    // Where the tempo's bar is now, for the panel.
+    float BarPhaseNow() const;
 
 private:
     void Rebase();
@@ -46,9 +41,5 @@ private:
     double base_ = 0.0;
     long steps_ = 0;
 
-    double bpm_ = 120.0;
-    double downbeat_ = 0.0;  // effect time of the bar's start
-    double lastTap_ = -1.0;
-    double firstTap_ = 0.0;
-    int taps_ = 0;
+    FixedTempo tempo_;
 };

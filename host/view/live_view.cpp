@@ -202,11 +202,11 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
         // A tempo given by hand wins over the music's until following is switched back on.
         case ViewAction::kTap:
             TakeTempoByHand();
-            clock_.Tap(glfwGetTime());
+            clock_.tempo().Tap(glfwGetTime(), clock_.time());
             return true;
         case ViewAction::kBpm:
             TakeTempoByHand();
-            clock_.SetBpm(a.number);
+            clock_.tempo().SetBpm(a.number);
             return true;
         case ViewAction::kFollowAudio:
         case ViewAction::kToggleFollowAudio: {
@@ -220,7 +220,8 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
             saidBpm_ = 0.0f;
             if (!on) {
                 char said[64];
-                std::snprintf(said, sizeof said, "the beat is the clock's: %.1f BPM", clock_.bpm());
+                std::snprintf(said, sizeof said, "the beat is the clock's: %.1f BPM",
+                              clock_.tempo().bpm());
                 Say(said);
             }
             return true;
@@ -301,7 +302,7 @@ void LiveView::OpenAudio() {
     std::string error;
     if (!audio_.Open(o_.audio, &error)) {
         char fixed[64];
-        std::snprintf(fixed, sizeof fixed, "; the beat stays at %.1f BPM", clock_.bpm());
+        std::snprintf(fixed, sizeof fixed, "; the beat stays at %.1f BPM", clock_.tempo().bpm());
         Say(error + fixed);
         return;
     }
@@ -311,24 +312,21 @@ void LiveView::OpenAudio() {
                            : "following the beat of " + o_.audio);
 }
 
-void LiveView::FollowAudio(bool firstFrame) {
+void LiveView::FollowAudio() {
     if (!audio_.open()) return;
     if (audio_.lost()) {
         audio_.Close();
         state_.heard = HeardBeat();
         char fixed[80];
         std::snprintf(fixed, sizeof fixed, "the capture device stopped; the beat stays at %.1f BPM",
-                      clock_.bpm());
+                      clock_.tempo().bpm());
         Say(fixed);
         return;
     }
     state_.heard.beat = audio_.Advance(clock_.time());
     state_.heard.sinceBeat = audio_.SinceBeat();
     if (!state_.heard.follow) return;
-    // The music's beat becomes the clock's, which is what the effect is sent.
     const BeatInfo& heard = state_.heard.beat;
-    const HostBeat beat = HostBeatFor(heard, static_cast<float>(clock_.bpm()), firstFrame);
-    clock_.Follow(beat.bpm, beat.barPhase);
     if (heard.hasTempo && std::fabs(heard.bpm - saidBpm_) >= 1.0f) {
         saidBpm_ = heard.bpm;
         char said[80];
@@ -336,6 +334,16 @@ void LiveView::FollowAudio(bool firstFrame) {
                       heard.confidence);
         Say(said);
     }
+}
+
+std::optional<HostBeat> LiveView::BeatNow() {
+    const double t = clock_.time();
+    if (!state_.heard.follow) return clock_.tempo().At(t);
+    // The music's beat becomes the clock's, so the bar carries on from it
+    // when the music stops leading.
+    const std::optional<HostBeat> beat = music_.At(t);
+    if (beat) clock_.tempo().Follow(*beat, t);
+    return beat;
 }
 
 void LiveView::DrawFrame(int fbWidth, int fbHeight) {
@@ -381,7 +389,7 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
     state_.presets = FindPresets(presetFolders_);
     if (probe_.hasTargets())
         for (const DebugView& v : DebugViews()) state_.debugViews.push_back(v.label);
-    clock_.SetBpm(o_.bpm);
+    clock_.tempo().SetBpm(o_.bpm);
 
     std::string error;
     if (!Setup(&error) || !EnsureEffectSize(&error)) {
@@ -411,21 +419,19 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
         const double now = glfwGetTime();
         if (frame > 0) clock_.Advance(now - last);
         last = now;
-        FollowAudio(frame == 0);
+        FollowAudio();
 
         if (!input_->Next(clock_.time(), session_->width(), session_->height(), frame_, &error)) {
             Say(error + "; back to the built-in performer");
             OpenInput("", false);
             if (!input_->Next(clock_.time(), session_->width(), session_->height(), frame_, &error)) break;
         }
-        std::vector<ParamSetting> settings;
+        FrameInputs inputs{clock_.time(), BeatNow(), {}};
         for (std::size_t i = 0; i < state_.values.size(); ++i)
-            settings.push_back({static_cast<FFUInt32>(i), state_.values[i]});
-        const FrameTiming timing{clock_.time(), HostBeat{static_cast<float>(clock_.bpm()),
-                                                         static_cast<float>(clock_.BarPhase())}};
+            inputs.controls.push_back({static_cast<FFUInt32>(i), state_.values[i]});
         session_->Upload(frame_);
         timer_.Begin(vgl_);
-        const bool processed = session_->Process(timing, settings, &error);
+        const bool processed = session_->Process(inputs, &error);
         timer_.End(vgl_);
         if (!processed) {
             Say(error);

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/core/beat_source.h"
 #include "host/core/effect_session.h"
 #include "host/core/host_gl.h"
 #include "host/core/plugin_library.h"
@@ -51,7 +53,9 @@ private:
     void HandleKeys();
     // --audio: the music whose beat the effect follows, until a hand takes over.
     void OpenAudio();
-    void FollowAudio(bool firstFrame);
+    void FollowAudio();
+    // The beat this frame sends: the music's while it leads, else the clock's tempo.
+    std::optional<HostBeat> BeatNow();
     // A tap or a typed tempo: the music stops leading.
     void TakeTempoByHand();
     // Every user action, from keys, the panel or the script; false with why.
@@ -69,6 +73,8 @@ private:
     std::vector<HostParam> params_;
     LiveClock clock_;
     BeatFollower audio_;
+    // The music's beat as last heard, falling back to the clock's tempo.
+    MusicBeat music_{[this](double) { return HeardOf(state_.heard.beat); }, clock_.tempo()};
     float saidBpm_ = 0.0f;  // the heard tempo last told on the status line
     EffectProbe probe_;
     ParamPanel panel_;

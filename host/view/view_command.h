@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/host_beat.h"
+
 struct ViewOptions {
     std::string library;
     std::string input;  // as render takes it, plus "camera" and /dev/videoN; empty: the performer
@@ -16,7 +18,7 @@ struct ViewOptions {
     int windowWidth = 1280;
     int windowHeight = 760;
     double fps = 0.0;  // > 0: a fixed frame step of 1/fps (FXQIM_FIXED_DT); 0: real time
-    double bpm = 120.0;
+    double bpm = kDefaultTempo;
     std::string audio;  // a file whose beat the view follows, or "capture"; empty: the fixed tempo
     int frames = 0;  // > 0: stop after this many frames
 };

@@ -37,12 +37,15 @@ LiveRun RunLive(const GeneratedTrack& track) {
     std::string error;
     EXPECT_TRUE(tracker.Start(track.rate, &error)) << error;
     const std::size_t block = static_cast<std::size_t>(track.rate / 100);
+    BeatInfo info;
+    FixedTempo fixed;
+    MusicBeat music([&info](double) { return HeardOf(info); }, fixed);
     int lastQuarter = -1;
     for (std::size_t at = 0; at + block <= track.samples.size(); at += block) {
         tracker.Feed(track.samples.data() + at, block);
         const double now = tracker.Time();
-        const BeatInfo info = tracker.At(now);
-        const HostBeat sent = HostBeatFor(info, 120.0f, at == 0);
+        info = tracker.At(now);
+        const HostBeat sent = music.At(now).value();
         EXPECT_TRUE(std::isfinite(sent.bpm) && std::isfinite(sent.barPhase)) << "at " << now;
         EXPECT_TRUE(sent.barPhase >= 0.0f && sent.barPhase < 1.0f) << "at " << now;
         if (info.hasTempo) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/core/beat_source.h"
 #include "host/core/gl_context.h"
 #include "obs/effect_instance.h"
 #include "host/core/gl_state.h"
@@ -98,16 +99,20 @@ TEST_F(EffectInstanceTest, DrawsIntoTheHostTextureAndLeavesTheHostStateAsItWas) 
     ASSERT_TRUE(instance.Start(library_, gl_, kSize, kSize));
     ExpectSameState(before, GLState::Capture(gl_));
 
-    std::vector<float> values(39, std::nanf(""));
     EffectFrame frame;
     frame.input = input;
     frame.output = output;
     frame.width = frame.height = kSize;
-    frame.bpm = 120.0f;
+    // The filter's own tempo, as its MusicBeat falls back to with no source heard.
+    FixedTempo tempo;
+    MusicBeat beat([](double) { return HeardMusic{}; }, tempo);
     for (int i = 0; i < 3; ++i) {
-        frame.seconds = i / 30.0;
+        FrameInputs inputs;
+        inputs.time = i / 30.0;
+        inputs.beat = beat.At(inputs.time);
+        ASSERT_EQ(inputs.beat->bpm, kDefaultTempo);
         gl_.BindTexture(0x1234, 0);
-        ASSERT_TRUE(instance.Render(frame, values)) << "frame " << i;
+        ASSERT_TRUE(instance.Render(frame, inputs)) << "frame " << i;
         ExpectSameState(before, GLState::Capture(gl_));
     }
 

@@ -81,44 +81,19 @@ TEST(LiveClock, SpeedScalesFromNowOn) {
     EXPECT_EQ(wall.speed(), 0.5);
 }
 
-TEST(LiveClock, BarPhaseMatchesRenderBpm) {
-    // render --bpm: phase = fraction of t × bpm / 60 / 4.
+TEST(LiveClock, BeatIsRenderBpmsOnTheClocksTime) {
+    // The view's beat is its clock's tempo at its own time: on a fixed step
+    // that is exactly what render --bpm sends for frame i at i / fps.
     LiveClock clock(30.0);
-    clock.SetBpm(124.0);
+    EXPECT_EQ(clock.tempo().bpm(), kDefaultTempo);
+    ASSERT_TRUE(clock.tempo().SetBpm(124.0));
+    FixedTempo rendered(124.0);  // render --bpm 124's source
     for (int i = 1; i < 200; ++i) {
         clock.Advance(0);
-        const double bars = (i / 30.0) * 124.0 / 60.0 / 4.0;
-        EXPECT_NEAR(clock.BarPhase(), bars - std::floor(bars), 1e-9) << "frame " << i;
+        const HostBeat sent = *clock.tempo().At(clock.time());
+        EXPECT_EQ(sent.barPhase, rendered.At(i / 30.0)->barPhase) << "frame " << i;
+        EXPECT_EQ(clock.BarPhaseNow(), sent.barPhase);
     }
-}
-
-TEST(LiveClock, TapsSetTempoAndDownbeat) {
-    LiveClock clock;
-    clock.Advance(1.25);
-    const double taps[] = {10.0, 10.5, 11.0, 11.5};  // 120 BPM
-    clock.SetBpm(90.0);
-    for (double t : taps) clock.Tap(t);
-    EXPECT_NEAR(clock.bpm(), 120.0, 1e-9);
-    EXPECT_NEAR(clock.BarPhase(), 0.0, 1e-12);  // the first tap marked the downbeat
-    clock.Advance(0.5);                         // one beat later
-    EXPECT_NEAR(clock.BarPhase(), 0.25, 1e-9);
-    clock.Tap(20.0);  // a new series: tempo kept, downbeat moved
-    EXPECT_NEAR(clock.bpm(), 120.0, 1e-9);
-    EXPECT_NEAR(clock.BarPhase(), 0.0, 1e-12);
-    clock.Tap(20.1);  // 600 BPM: out of range, ignored
-    EXPECT_NEAR(clock.bpm(), 120.0, 1e-9);
-}
-
-TEST(LiveClock, FollowTakesTheHeardBeatAndCarriesItOn) {
-    LiveClock clock(30.0);
-    for (int i = 0; i < 17; ++i) clock.Advance(0);
-    clock.Follow(128.0, 0.625);
-    EXPECT_NEAR(clock.bpm(), 128.0, 1e-9);
-    EXPECT_NEAR(clock.BarPhase(), 0.625, 1e-9);
-    clock.Advance(0);  // the music stops leading: the bar runs on at its tempo
-    EXPECT_NEAR(clock.BarPhase(), 0.625 + 128.0 / 60.0 / 4.0 / 30.0, 1e-9);
-    clock.Follow(900.0, 0.1);  // outside what a tempo may be: ignored
-    EXPECT_NEAR(clock.bpm(), 128.0, 1e-9);
 }
 
 // A file is heard in step with the view's clock: frame i of a fixed step has
