@@ -14,9 +14,9 @@
 // Live, drivers also specialise a program at its first draw in each binding
 // state (which earlier passes' textures are bound), and that can cost many
 // frames on a software rasteriser. A live set therefore draws a real frame
-// only with builds that have drawn once in that state; trial draws
-// (StageVariants::Trial) make those first draws ahead of time, a step per
-// frame, and record the work they did so a caller can bound it.
+// only with builds that have drawn once in that state; trial draws ahead of
+// need (SetAhead) make those first draws before they are needed, and every
+// Select records the work it did so a caller can bound it to a step per frame.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,8 +75,11 @@ private:
     unsigned FullSet() const { return (1u << count_) - 1u; }
     // Starts, polls or finishes the set's build; true once it is usable.
     bool Advance(unsigned stages);
+public:
     // Drawn-input masks: one bit per pass before this one (at most six).
     static constexpr unsigned kInputStates = 64;
+
+private:
     bool Specialised(unsigned stages) const { return (specialised_[stages] >> inputs_) & 1u; }
 
     const char* text_;

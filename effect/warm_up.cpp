@@ -49,6 +49,9 @@ const FlipOrder kOrder;
 
 }  // namespace
 
+static_assert((1u << kPassCount) <= StageVariants::kInputStates,
+              "a drawn-input mask must name every pass");
+
 unsigned DrawnMask(const PassOutputs& outputs) {
     unsigned mask = 0;
     for (int i = 0; i < kPassCount; ++i)

@@ -193,7 +193,9 @@ def warm_up_text(figures):
             f"Warming every leaner build in every binding state afterwards took {after:.0f} frames "
             f"over 1.5 steady frames, the longest {longest:.0f} ms ({longest / steady:.1f} steady "
             f"frames); the last of them ended {settled / 1000:.1f} s after the instance was "
-            f"created, and from then on every variant is warm.")
+            f"created. From then on every variant is warm; what is left is a round of trials "
+            f"that find nothing to do (a few one-pixel draws a frame, several frames), after "
+            f"which the frames do nothing but the effect.")
     return " ".join(lines)
 
 
@@ -277,10 +279,18 @@ picture. Once every variant is warm, no control change costs the driver
 anything and the steady frame is what it was. On llvmpipe the longest frame
 call is therefore the single longest first draw (the sim program's, with the
 cache off), which no plug-in can shorten on this driver; with the shader cache
-on every frame stays near the steady frame. A driver that compiles and
-specialises in threads of its own (most GPU drivers) pays a frame or two.
+on no frame went over about 2.3 steady frames. A driver that compiles and
+specialises in threads of its own (most GPU drivers) should pay far less; no
+such driver could be measured here.
 With a fixed frame step (`fxhost render`, validation, the tests) frames are
 rendered offline and every one carries the effect from the first, as before.
+
+This machine's two cores are shared with other work, so every figure above
+is noisy; read them in steady frames of the same column. The steady frame of
+a "now" column is the median of the watch's last 100 frames, which can still
+hold trials of the warm-up's last round: the frame itself is unchanged, as
+`fxhost bench` shows (640 × 360, 30 frames, two interleaved runs each: before
+159 and 162 ms, now 150 and 152 ms).
 """
 
 
