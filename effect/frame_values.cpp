@@ -12,7 +12,7 @@ FrameValues DeriveFrameValues(const fx::FrameContext& f, const float* params,
     v.style = StyleAt(params[p.style], clocks.morph);
     v.kick = clocks.kickEnvelope * params[p.beatKick];
 
-    v.strandCount = static_cast<int>(std::round(1024.0f * v.style.density * params[p.strands]));
+    v.strandCount = static_cast<int>(std::round(static_cast<float>(kMaxStrands) * v.style.density * params[p.strands]));
     v.combAmount = v.style.comb * params[p.combPicture];
     v.turbulence = v.style.turb * params[p.turbulence];
     v.noiseScale = v.style.scale * 1.25f;

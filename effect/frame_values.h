@@ -6,10 +6,14 @@
 #include "effect/styles.h"
 #include "framework/frame_context.h"
 
+// The strands of a full frame ("Strands" at 1 on a style of density 1), and
+// the rows of the sim texture: no frame draws more.
+inline constexpr int kMaxStrands = 1024;
+
 struct FrameValues {
     float aspect;         // W / max(H, 1)
     StylePreset style;    // the frame's style values
-    int strandCount;      // N: round(1024 × density × "Strands")
+    int strandCount;      // N: round(kMaxStrands × density × "Strands")
     float combAmount;     // A: comb × "Comb Picture"
     float turbulence;     // T: turb × "Turbulence"
     float noiseScale;     // S: scale × 1.25

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "effect/stage_threshold.h"
+#include "shaders/clump.glsl.h"
 #include "shaders/flow_field.glsl.h"
 #include "shaders/picture_uv.glsl.h"
 
@@ -26,6 +27,7 @@ fx::GlslLibrary SilkrunPieces() {
     static const fx::GlslPiece pieces[] = {
         {"picture_uv", silkrun::kPictureUVGLSL},
         {"flow_field", silkrun::kFlowFieldGLSL},
+        {"clump", silkrun::kClumpGLSL},
         {"stage_off", stageOff},
     };
     return {pieces, std::size(pieces)};

@@ -1,6 +1,6 @@
 // Profiling builds only: the extra exports through which fxhost bench reads
-// the GPU time of each pass and fxhost view shows what each pass drew. Both
-// hand out the passes' names, so a host keeps no list of its own.
+// the GPU time of each pass and fxhost view shows what each pass drew. They
+// hand out the passes' names and views, so a host keeps no list of its own.
 #include "effect/pass_profiler.h"
 #include "effect/pass_table.h"
 #include "effect/silkrun.h"
@@ -42,4 +42,24 @@ extern "C" __attribute__((visibility("default"))) const char* SilkrunDebugTarget
         return row.target;
     }
     return nullptr;
+}
+
+// One debug view of the targets, by number, in render order: the label a
+// viewer lists, the target's name as SilkrunDebugTarget gives it, and the
+// false-colour rule that suits the texels (see TargetView). Returns 0 past the
+// last view, 1 otherwise; the texts live as long as the library.
+extern "C" __attribute__((visibility("default"))) int SilkrunDebugView(int which,
+                                                                       const char** label,
+                                                                       const char** target,
+                                                                       const char** colour) {
+    if (!label || !target || !colour || which < 0) return 0;
+    for (const PassRow& row : kPassTable)
+        for (const TargetView& view : row.views) {
+            if (!view.label || which-- > 0) continue;
+            *label = view.label;
+            *target = row.target;
+            *colour = view.colour;
+            return 1;
+        }
+    return 0;
 }

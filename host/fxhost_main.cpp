@@ -120,7 +120,6 @@ int main(int argc, char** argv) {
     CLI::App* benchCommand = app.add_subcommand("bench", "Measure where the frame time goes");
     benchCommand->add_option("library", bench.library, "FFGL effect library")->capture_default_str();
     benchCommand->add_option("--size", benchSize, "output size WxH")->capture_default_str();
-    benchCommand->add_option("--quality", bench.quality, "the \"Quality\" option, by name or number");
     benchCommand->add_option("--set", bench.settings, "NAME=VALUE, repeatable");
     benchCommand->add_option("--frames", bench.frames, "timed frames")
         ->check(CLI::Range(1, 100000))

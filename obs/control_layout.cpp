@@ -5,11 +5,6 @@
 
 namespace {
 
-bool IsColourTriple(const std::vector<HostParam>& params, std::size_t i) {
-    return params[i].type == FF_TYPE_RED && i + 2 < params.size() &&
-           params[i + 1].type == FF_TYPE_GREEN && params[i + 2].type == FF_TYPE_BLUE;
-}
-
 Control Single(const HostParam& p, ControlKind kind, const ParamDescriptions& descriptions) {
     Control c;
     c.kind = kind;
@@ -32,33 +27,16 @@ std::string ControlKey(const std::string& name) { return "param:" + name; }
 std::vector<Control> LayoutControls(const std::vector<HostParam>& params,
                                     const ParamDescriptions& descriptions) {
     std::vector<Control> controls;
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        const HostParam& p = params[i];
-        if (IsColourTriple(params, i)) {
-            Control c = Single(p, ControlKind::Colour, descriptions);
+    for (const ParamControl& pc : ParamControls(params)) {
+        if (!HoldsValue(pc.kind)) continue;
+        Control c = Single(params[pc.index], pc.kind, descriptions);
+        if (pc.kind == ControlKind::Colour) {
             c.min = 0.0f;
             c.max = 1.0f;
-            c.defaults[1] = params[i + 1].defaultValue;
-            c.defaults[2] = params[i + 2].defaultValue;
-            controls.push_back(std::move(c));
-            i += 2;
-            continue;
+            c.defaults[1] = params[pc.index + 1].defaultValue;
+            c.defaults[2] = params[pc.index + 2].defaultValue;
         }
-        const auto add = [&](ControlKind kind) {
-            controls.push_back(Single(p, kind, descriptions));
-        };
-        switch (p.type) {
-            case FF_TYPE_BOOLEAN: add(ControlKind::Toggle); break;
-            case FF_TYPE_OPTION:
-                if (!p.options.empty()) add(ControlKind::Options);
-                break;
-            case FF_TYPE_INTEGER: add(ControlKind::Integer); break;
-            case FF_TYPE_EVENT:
-            case FF_TYPE_TEXT:
-            case FF_TYPE_FILE:
-            case FF_TYPE_BUFFER: break;
-            default: add(ControlKind::Slider); break;
-        }
+        controls.push_back(std::move(c));
     }
     return controls;
 }

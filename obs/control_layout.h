@@ -1,16 +1,15 @@
 #pragma once
-// The controls a host shows for an effect, derived from its parameter list:
-// one control per parameter, except that a red/green/blue triple becomes one
-// colour. Each control is saved under its parameter's name, so saved settings
-// survive an effect update that reorders parameters.
+// The controls OBS shows for an effect, made by the rules every host shares
+// (host/core/param_controls.h), with what OBS needs beside them. Each control
+// is saved under its parameter's name, so saved settings survive an effect
+// update that reorders parameters.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "host/core/param_controls.h"
 #include "host/core/param_descriptions.h"
 #include "host/core/plugin_library.h"
-
-enum class ControlKind { Slider, Integer, Options, Toggle, Colour };
 
 struct Control {
     ControlKind kind = ControlKind::Slider;
@@ -24,9 +23,10 @@ struct Control {
     std::string help;   // what the control does, from the descriptions file; may be empty
 };
 
-// The controls in parameter order; events, text, file and buffer parameters
-// have no control (their values are not floats a slider can hold). Each takes
-// its parameter's description as help (a colour: its red parameter's).
+// The controls in parameter order, but for those that hold no value (events,
+// text, file and buffer parameters): an OBS setting is a value, never a
+// trigger. Each takes its parameter's description as help (a colour: its red
+// parameter's).
 std::vector<Control> LayoutControls(const std::vector<HostParam>& params,
                                     const ParamDescriptions& descriptions = {});
 

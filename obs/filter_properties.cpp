@@ -35,6 +35,8 @@ obs_property_t* AddControl(obs_properties_t* props, const Control& c) {
             return obs_properties_add_bool(props, key, label);
         case ControlKind::Colour:
             return obs_properties_add_color(props, key, label);
+        case ControlKind::Event:
+        case ControlKind::None: break;  // LayoutControls gives none of these
     }
     return nullptr;
 }

@@ -39,6 +39,8 @@ void SetControlDefaults(obs_data_t* settings, const std::vector<Control>& contro
             case ControlKind::Colour:
                 obs_data_set_default_int(settings, key, PackColour(c.defaults));
                 break;
+            case ControlKind::Event:
+            case ControlKind::None: break;
         }
     }
 }
@@ -67,9 +69,11 @@ std::vector<float> ReadControlValues(obs_data_t* settings, const std::vector<Con
                 case ControlKind::Colour:
                     UnpackColour(static_cast<std::uint32_t>(obs_data_get_int(settings, key)), v);
                     break;
+                case ControlKind::Event:
+                case ControlKind::None: break;
             }
             if (c.kind != ControlKind::Colour && c.kind != ControlKind::Options)
-                v[0] = std::clamp(v[0], c.min, c.max);
+                v[0] = WithinRange(v[0], c.min, c.max);
         }
         const std::size_t n = c.kind == ControlKind::Colour ? 3 : 1;
         for (std::size_t k = 0; k < n; ++k)

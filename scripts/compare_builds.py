@@ -9,6 +9,7 @@ Exits non-zero when a case differs by more than --tolerance.
 """
 import argparse
 import glob
+import json
 import os
 import subprocess
 import sys
@@ -37,25 +38,34 @@ STAGE_CASES = [
     ("Swirl, High", ["Style=Swirl", "Quality=High"]),
 ]
 
-STYLES = ["Wet Fall", "Underwater Float", "Swirl", "Wind Blow", "Tangle"]
-QUALITIES = ["Low", "Medium", "High", "Full Size"]
-COLORS = ["Picture", "Bleach Blonde", "Jet Black", "Blonde + Black", "Copper", "Silver",
-          "Custom"]
 
-# Each style, quality and hair colouring, and the controls that reach the flow
-# field from other sides: the beat kick, the direction and the subject search.
-WIDE_CASES = (
-    [(f"style {s}", [f"Style={s}"]) for s in STYLES]
-    + [(f"quality {q}", [f"Quality={q}"]) for q in QUALITIES]
-    + [(f"colour {c}", [f"Hair Color={c}", "Strands=0.4"]) for c in COLORS]
-    + [
-        ("beat kick at 128 bpm", ["Beat Kick=1", "Turbulence=1.6"], ["--bpm", "128"]),
-        ("direction and comb", ["Direction=70", "Comb Picture=0.9", "Comb Length=1"]),
-        ("free strands", ["Follow Subject=0", "Strands=0.5", "Clumping=0.2"]),
-    ]
-)
+def options(lib, name):
+    """A parameter's option names and its default one, as lib registers them (fxhost info)."""
+    out = subprocess.run([FXHOST, "info", lib, "--json"], check=True, capture_output=True,
+                         text=True).stdout
+    for p in json.loads(out)["parameters"]:
+        if p["name"] == name:
+            return p["options"], p["options"][round(p["default"])]
+    sys.exit(f"{lib} has no parameter {name!r}")
 
-CASES = STAGE_CASES + WIDE_CASES
+
+def wide_cases(lib):
+    """Each style, quality (but the default, which "defaults" renders) and hair colouring,
+    and the controls that reach the flow field from other sides: the beat kick, the
+    direction and the subject search."""
+    styles, _ = options(lib, "Style")
+    qualities, default_quality = options(lib, "Quality")
+    colours, _ = options(lib, "Hair Color")
+    return (
+        [(f"style {s}", [f"Style={s}"]) for s in styles]
+        + [(f"quality {q}", [f"Quality={q}"]) for q in qualities if q != default_quality]
+        + [(f"colour {c}", [f"Hair Color={c}", "Strands=0.4"]) for c in colours]
+        + [
+            ("beat kick at 128 bpm", ["Beat Kick=1", "Turbulence=1.6"], ["--bpm", "128"]),
+            ("direction and comb", ["Direction=70", "Comb Picture=0.9", "Comb Length=1"]),
+            ("free strands", ["Follow Subject=0", "Strands=0.5", "Clumping=0.2"]),
+        ]
+    )
 
 
 def render(lib, settings, out_dir, size, frames, extra=()):
@@ -85,8 +95,11 @@ SIZE = "320x180"
 FRAMES = 6
 
 
-def compare_cases(old, new, size=SIZE, frames=FRAMES, cases=CASES):
-    """Yields (label, largest byte difference) for each case, rendered through both builds."""
+def compare_cases(old, new, size=SIZE, frames=FRAMES, cases=None):
+    """Yields (label, largest byte difference) for each case, rendered through both builds;
+    by default every stage case and every wide case of the new build."""
+    if cases is None:
+        cases = STAGE_CASES + wide_cases(new)
     for label, settings, *extra in cases:
         extra = extra[0] if extra else []
         with tempfile.TemporaryDirectory() as tmp:

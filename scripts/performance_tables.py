@@ -28,7 +28,6 @@ PLUGIN = os.path.join(ROOT, "build", "profile", "Qimlab_Silkrun.so")
 RELEASE_PLUGIN = os.path.join(ROOT, "build", "Qimlab_Silkrun.so")
 OUT = os.path.join(ROOT, "docs", "performance.md")
 SIZES = [("720p", 1280, 720), ("1080p", 1920, 1080), ("2160p", 3840, 2160)]
-QUALITIES = ["Auto", "Low", "Medium", "High", "Full Size"]
 
 
 def bench(width, height, settings, frames, plugin=PLUGIN):
@@ -354,7 +353,7 @@ def main():
 
     lines = [header()]
     for name, w, h in SIZES:
-        for q in QUALITIES:
+        for q in compare_builds.options(PLUGIN, "Quality")[0]:
             lines.append(row(f"{name} {q}", bench(w, h, [f"Quality={q}"], frames_for(w, h))))
             print(lines[-1], flush=True)
     sections.append(("Output size and \"Quality\" (defaults otherwise)", lines))

@@ -115,7 +115,8 @@ PLANTS = [
     ("library simplex normalisation", S + "snoise.glsl.h", "- 0.85373472095314 * r", "- 0.86 * r"),
     ("library picture edge", S + "picture_uv.glsl.h", "uMaxUV - 0.5 /", "uMaxUV - 1.5 /"),
     # Frame values, clocks and styles.
-    ("values strand count", "effect/frame_values.cpp", "std::round(1024.0f *", "std::round(1000.0f *"),
+    ("values strand count", "effect/frame_values.cpp", "std::round(static_cast<float>(kMaxStrands) *",
+     "std::round(1000.0f *"),
     ("values clump size", "effect/frame_values.cpp", "params[p.clumping] + 2.0f", "params[p.clumping] + 3.0f"),
     ("values noise scale", "effect/frame_values.cpp", "v.style.scale * 1.25f", "v.style.scale * 1.3f"),
     ("values gravity direction", "effect/frame_values.cpp", "v.down[1] = -std::cos(theta)", "v.down[1] = std::cos(theta)"),

@@ -7,6 +7,7 @@ inline constexpr const char* kSimFragmentGLSL = R"GLSL(#version 410 core
 
 //#include picture_uv
 //#include flow_field
+//#include clump
 
 uniform float uLifeT;
 uniform float uLife;
@@ -49,9 +50,8 @@ void main()
     // Strand hash, stable over every epoch.
     float h0 = hash11(fs * 1.618 + 0.37);
 
-    // Clump: consecutive rows share one lock.
-    float cid = floor(fs / uClumpSize);
-    float hc = hash11(cid * 3.71 + 0.5);
+    float cid = clumpOf(fs, uClumpSize);
+    float hc = clumpHash(cid);
 
     // Life: each clump runs its own phase, strands lag slightly within it.
     float lt = uLifeT * uLife + hc + 0.08 * h0;

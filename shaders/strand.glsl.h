@@ -3,6 +3,8 @@
 namespace silkrun {
 
 inline constexpr const char* kStrandVertexGLSL = R"GLSL(#version 410 core
+//#include common
+//#include clump
 
 uniform sampler2D uSim;
 uniform int uK;
@@ -26,11 +28,7 @@ void main()
     int s = gl_InstanceID;
     int vid = gl_VertexID;
 
-    // Clump hash: the simulation's hash11 written out, since this stage has no library.
-    float q = fract((floor(float(s) / uClumpSize) * 3.71 + 0.5) * 0.1031);
-    q = q * (q + 33.33);
-    q = q * (q + q);
-    vClump = fract(q);
+    vClump = clumpHash(clumpOf(float(s), uClumpSize));
 
     // Point and side: two vertices per point form the strip.
     int i = vid >> 1;

@@ -5,9 +5,9 @@
 #include "effect/passes/effect_pass.h"
 #include "gl/sampler.h"
 
-// The sim texture: one texel per strand point across, one row per strand.
+// The sim texture: one texel per strand point across, one row per strand
+// (kMaxStrands rows, from frame_values.h).
 constexpr int kStrandPoints = 32;
-constexpr int kMaxStrands = 1024;
 
 class SimPass : public EffectPass {
 public:

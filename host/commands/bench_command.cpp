@@ -12,11 +12,15 @@
 
 #include "host/core/command_failure.h"
 #include "host/core/fixed_step.h"
+#include "host/core/frame_driver.h"
+#include "host/core/headless_host.h"
+#include "host/core/host_target.h"
+#include "host/core/input_texture.h"
 #include "host/core/param_settings.h"
 #include "host/core/pass_times.h"
 #include "host/counters/alloc_counter.h"
 #include "host/counters/gl_call_counter.h"
-#include "host/validate/validation_context.h"
+#include "host/media/performer.h"
 
 namespace {
 
@@ -45,15 +49,11 @@ nlohmann::json ToJson(const Stats& s) { return {{"median_ms", s.median}, {"p10_m
 
 int RunBench(const BenchOptions& o) {
     SetFixedFrameStep(1.0 / 60.0);
-    ValidateOptions vo;
-    vo.library = o.library;
-    ValidationReport unused;
-    ValidationContext v(vo, unused);
+    HeadlessHost v;
     std::string error;
-    if (!v.Open(&error)) return CommandFailed(error);
+    if (!v.Open(o.library, &error)) return CommandFailed(error);
 
-    std::vector<std::string> assignments = o.settings;
-    if (!o.quality.empty()) assignments.push_back("Quality=" + o.quality);
+    const std::vector<std::string>& assignments = o.settings;
     SettingResult resolved;
     for (const std::string& a : assignments)
         if (!ResolveSetting(v.params, a, resolved, &error)) return CommandFailed(error);
@@ -61,14 +61,17 @@ int RunBench(const BenchOptions& o) {
     const int w = o.width, h = o.height;
     FFInstanceID instance = v.library.Instantiate(w, h);
     if (!instance) return CommandFailed("the plug-in could not create an instance");
-    const unsigned input = v.MakeInput(w, h);
-    HostTarget output = v.MakeTarget(w, h);
+    InputTexture inputTexture;
+    UploadPicture(v.gl, MakePerformer(w, h, 0.0), inputTexture);
+    const unsigned input = inputTexture.texture;
+    HostTarget output;
+    if (!MakeTarget(v.gl, w, h, TargetFormat::kFloats, output, &error)) return CommandFailed(error);
     // The settings go with the first frame, as a host sends them; every later
     // frame changes nothing, so it is the steady frame being measured.
     FrameDriver driver(v.library, v.gl);
     driver.Attach(instance);
     for (const ParamSetting& s : resolved.settings) driver.Set(static_cast<int>(s.index), s.value);
-    const HostFrame steady = ValidationContext::FrameInto(input, w, h, output);
+    const HostFrame steady = HostFrame::Into(input, w, h, output.framebuffer, w, h);
 
     // The least any effect could cost the host: copying the input into the
     // output. Copies are interleaved with the frames so that both see the same
@@ -142,8 +145,8 @@ int RunBench(const BenchOptions& o) {
         allocations += alloccount::Count();
     }
     v.library.Deinstantiate(instance);
-    v.Release(output);
-    v.DeleteTexture(input);
+    Release(v.gl, output);
+    Release(v.gl, inputTexture);
 
     const Stats frame = Summarise(frameTimes), copyStats = Summarise(copyTimes), cpu = Summarise(cpuTimes);
     const double ratio = copyStats.median > 0 ? frame.median / copyStats.median : 0.0;

@@ -7,7 +7,6 @@ struct BenchOptions {
     std::string library;
     int width = 1920;
     int height = 1080;
-    std::string quality;               // an option name or number; empty: as set
     std::vector<std::string> settings;  // NAME=VALUE
     int frames = 30;
     int warmup = 5;

@@ -19,38 +19,52 @@
 #endif
 
 #include "host/core/command_failure.h"
+#include "host/core/executable_path.h"
+#include "host/core/frame_driver.h"
+#include "host/core/headless_host.h"
+#include "host/core/host_target.h"
+#include "host/core/input_texture.h"
+#include "host/core/param_descriptions.h"
 #include "host/core/param_settings.h"
+#include "host/media/performer.h"
 #include "host/media/subprocess.h"
-#include "host/validate/validation_context.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // Control changes that make an effect draw with other programs, each measured
-// from the defaults and undone before the next.
+// from the defaults and undone before the next: every control whose
+// description names the value that switches its stage off.
 struct Change {
-    const char* name;
-    const char* value;
+    std::string name;
+    std::string value;
 };
-const Change kChanges[] = {
-    {"Caustics", "0"},       {"Wrap Shine", "0"},     {"Drips", "0"},  {"Glow", "0"},
-    {"Strand Opacity", "0"}, {"Strands", "0"},        {"Mix", "0"},
-};
+std::vector<Change> StageSwitches(const std::vector<HostParam>& params, const std::string& pluginId) {
+    ParamDescriptions descriptions;
+    std::string error;
+    if (!descriptions.Load(DescriptionFiles(ExecutableFolder()), pluginId, &error))
+        std::cerr << "fxhost: warning: " << error << "\n";
+    std::vector<Change> changes;
+    for (const HostParam& p : params)
+        if (const ParamDescription* d = descriptions.Find(p.name); d && !d->off.empty())
+            changes.push_back({p.name, d->off});
+    return changes;
+}
 
 // Frames after a change in which a build may still land.
 constexpr int kFollowingFrames = 8;
 
-bool ShowsInput(ValidationContext& v, unsigned input, const HostTarget& output, int w, int h);
-
 class Probe {
 public:
-    explicit Probe(ValidationContext& v, int width, int height)
-        : v_(v), w_(width), h_(height), input_(v.MakeInput(width, height)),
-          output_(v.MakeTarget(width, height)) {}
+    explicit Probe(HeadlessHost& v, int width, int height)
+        : v_(v), w_(width), h_(height), picture_(MakePerformer(width, height, 0.0)) {
+        UploadPicture(v.gl, picture_, input_);
+        MakeTarget(v.gl, width, height, TargetFormat::kFloats, output_, nullptr);
+    }
     ~Probe() {
-        v_.Release(output_);
-        v_.DeleteTexture(input_);
+        Release(v_.gl, output_);
+        Release(v_.gl, input_);
     }
 
     // Milliseconds of a call, the GPU work it queued included.
@@ -64,7 +78,8 @@ public:
     // One frame of instance, with the settings made since its last frame.
     double Frame(FFInstanceID instance) {
         FrameDriver& driver = DriverOf(instance);
-        const HostFrame frame = ValidationContext::FrameInto(input_, w_, h_, output_);
+        const HostFrame frame =
+            HostFrame::Into(input_.texture, w_, h_, output_.framebuffer, w_, h_);
         return Time([&] { driver.Frame(frame); });
     }
     // Sets a control, by name, for the instance's next frame; false when unknown.
@@ -77,8 +92,20 @@ public:
         return true;
     }
 
-    // Whether the last frame's output is the input unchanged.
-    bool ShowsInput() { return ::ShowsInput(v_, input_, output_, w_, h_); }
+    // Whether the last frame's output is the input unchanged: a frame that
+    // passed the picture through.
+    bool ShowsInput() {
+        FloatPicture out;
+        ReadFramebuffer(v_.gl, output_.framebuffer, w_, h_, out);
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const std::uint8_t* in = picture_.Pixel(x, y);
+                const float* got = &out.rgba[(static_cast<std::size_t>(y) * w_ + x) * 4];
+                for (int c = 0; c < 4; ++c)
+                    if (std::fabs(got[c] - in[c] / 255.0f) > 1.0f / 512.0f) return false;
+            }
+        return true;
+    }
 
 private:
     FrameDriver& DriverOf(FFInstanceID instance) {
@@ -90,10 +117,11 @@ private:
         return *driver;
     }
 
-    ValidationContext& v_;
+    HeadlessHost& v_;
     std::map<FFInstanceID, std::unique_ptr<FrameDriver>> drivers_;
     int w_, h_;
-    unsigned input_;
+    Image picture_;
+    InputTexture input_;
     HostTarget output_;
 };
 
@@ -144,19 +172,6 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Whether the output is the input unchanged: a frame that passed the picture through.
-bool ShowsInput(ValidationContext& v, unsigned input, const HostTarget& output, int w, int h) {
-    FloatPicture in;
-    in.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    v.gl.BindTexture(hostgl::TEXTURE_2D, input);
-    v.gl.GetTexImage(hostgl::TEXTURE_2D, 0, hostgl::RGBA, hostgl::FLOAT, in.rgba.data());
-    v.gl.BindTexture(hostgl::TEXTURE_2D, 0);
-    const FloatPicture out = v.Read(output);
-    for (std::size_t i = 0; i < in.rgba.size(); ++i)
-        if (std::fabs(in.rgba[i] - out.rgba[i]) > 1.0f / 512.0f) return false;
-    return true;
-}
-
 nlohmann::json Count(const std::string& event, double count) {
     return {{"event", event}, {"count", count}};
 }
@@ -164,11 +179,8 @@ nlohmann::json Count(const std::string& event, double count) {
 // One column of the table, measured in this process as a live host meets it
 // (the wall clock, no fixed frame step); false with a reason.
 bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason) {
-    ValidateOptions vo;
-    vo.library = o.library;
-    ValidationReport unused;
-    ValidationContext v(vo, unused);
-    if (!v.Open(reason)) return false;
+    HeadlessHost v;
+    if (!v.Open(o.library, reason)) return false;
     Probe probe(v, o.width, o.height);
 
     FFInstanceID first = nullptr, second = nullptr;
@@ -241,7 +253,7 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
     // The warm-up after the second instance's frame, before the changes.
     for (int i = 0; i < kQuietFrames; ++i) probe.Frame(first);
 
-    for (const Change& change : kChanges) {
+    for (const Change& change : StageSwitches(v.params, v.library.info().uniqueId)) {
         // The default, to undo the change with.
         std::string undo, undoValue;
         for (const HostParam& p : v.params)
@@ -249,7 +261,7 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
                 undoValue = std::to_string(p.defaultValue);
                 undo = p.name + "=" + undoValue;
             }
-        if (undo.empty() || !probe.Set(first, std::string(change.name) + "=" + change.value)) continue;
+        if (undo.empty() || !probe.Set(first, change.name + "=" + change.value)) continue;
         const auto measure = [&](const std::string& label) {
             rows.push_back(Row("first frame after " + label, probe.Frame(first)));
             double worst = 0.0;
@@ -258,9 +270,9 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
                                    " frames after " + label,
                                worst));
         };
-        measure(std::string("\"") + change.name + "\" → " + change.value);
+        measure("\"" + change.name + "\" → " + change.value);
         probe.Set(first, undo);
-        measure(std::string("\"") + change.name + "\" back to " + undoValue.substr(0, 4));
+        measure("\"" + change.name + "\" back to " + undoValue.substr(0, 4));
         // Time for the warm-up that follows a change, as a show gives it.
         for (int i = 0; i < kQuietFrames; ++i) probe.Frame(first);
     }

@@ -22,9 +22,8 @@
 #include "host/core/command_failure.h"
 #include "host/core/effect_session.h"
 #include "host/core/fixed_step.h"
-#include "host/core/gl_context.h"
+#include "host/core/headless_host.h"
 #include "host/core/param_settings.h"
-#include "host/core/plugin_library.h"
 #include "host/core/preset_lookup.h"
 #include "host/media/frame_input.h"
 #include "host/media/frame_output.h"
@@ -88,9 +87,9 @@ int RunRender(const RenderOptions& options) {
     for (const std::string& path : {o.output, o.contactSheet})
         if (!path.empty() && !CheckOutputFolder(path, &error)) return CommandFailed(error);
 
-    PluginLibrary plugin;
-    if (!plugin.Load(o.library, &error)) return CommandFailed(error);
-    const std::vector<HostParam> params = plugin.QueryParams();
+    HeadlessHost host;
+    if (!host.Open(o.library, &error)) return CommandFailed(error);
+    const std::vector<HostParam>& params = host.params;
 
     std::vector<std::string> assignments;
     if (!o.preset.empty()) {
@@ -134,14 +133,9 @@ int RunRender(const RenderOptions& options) {
     // A fixed step makes renders repeatable: the same settings give the same frames.
     SetFixedFrameStep(1.0 / o.fps);
 
-    HostGLContext context;
-    if (!context.Create(&error)) return CommandFailed("no OpenGL 4.1 context: " + error);
-    hostgl::Api gl;
-    if (!hostgl::Load(gl, HostGLContext::GetProc)) return CommandFailed("the OpenGL context lacks functions the host needs");
-
     const BeatMap* music = followMusic ? &beatMap : nullptr;
     if (!o.sweep.empty())
-        return RenderSweep(plugin, params, gl, *input, o, frames, music, resolved.settings,
+        return RenderSweep(host.library, params, host.gl, *input, o, frames, music, resolved.settings,
                            background, std::cout);
 
     std::unique_ptr<FrameOutput> output;
@@ -154,7 +148,7 @@ int RunRender(const RenderOptions& options) {
     if (!o.contactSheet.empty())
         sheet = std::make_unique<ContactSheet>(o.contactSheet, o.width, o.height, frames, background);
 
-    EffectSession session(plugin, gl);
+    EffectSession session(host.library, host.gl);
     if (!session.Start(o.width, o.height, &error)) return CommandFailed(error);
 
     ProgressBar progress(frames, !o.quiet && (o.progress || isatty(STDERR_FILENO)));

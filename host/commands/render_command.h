@@ -7,13 +7,14 @@
 #include "host/core/beat_source.h"
 #include "host/core/effect_session.h"
 #include "host/media/frame_input.h"
+#include "host/media/frame_output.h"
 
 struct RenderOptions {
     std::string library;
     std::string input;        // empty: the built-in performer
     std::string output;       // .png, %04d.png sequence or .mp4; may be empty
     std::string contactSheet;
-    std::string background = "#18181c";
+    std::string background = StageGreyText();
     int width = 0;            // 0 x 0: the input's own size, or the performer's default
     int height = 0;
     int frames = 0;           // 0: from seconds

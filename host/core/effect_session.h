@@ -9,7 +9,9 @@
 #include "host/core/frame_driver.h"
 #include "host/core/frame_inputs.h"
 #include "host/core/host_gl.h"
+#include "host/core/host_target.h"
 #include "host/core/image.h"
+#include "host/core/input_texture.h"
 #include "host/core/param_settings.h"
 #include "host/core/plugin_library.h"
 
@@ -42,8 +44,8 @@ public:
     void ReadOutput(Image& output);
 
     FFInstanceID instance() const { return instance_; }
-    unsigned outputTexture() const { return outputTexture_; }
-    unsigned framebuffer() const { return framebuffer_; }
+    unsigned outputTexture() const { return output_.texture; }
+    unsigned framebuffer() const { return output_.framebuffer; }
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -54,10 +56,6 @@ private:
     FFInstanceID instance_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    unsigned inputTexture_ = 0;
-    int inputWidth_ = 0;
-    int inputHeight_ = 0;
-    unsigned outputTexture_ = 0;
-    unsigned framebuffer_ = 0;
-    std::vector<std::uint8_t> rows_;
+    InputTexture input_;
+    HostTarget output_;
 };

@@ -1,62 +1,150 @@
 #include "host/core/gl_state.h"
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 using namespace hostgl;
 
-struct Field {
-    const char* name;
-    const int* values;
-    int count;
+Enum E(int value) { return static_cast<Enum>(value); }
+Uint U(int value) { return static_cast<Uint>(value); }
+Enum Unit(int unit) { return TEXTURE0 + static_cast<Enum>(unit); }
+
+// How one field of GLState is read from the context and put back.
+struct FieldRule {
+    const char* name;    // as a report names it
+    std::size_t offset;  // of the field's first int in GLState
+    int count;           // ints in the field
+    bool perUnit;        // one int per texture unit, reported unit by unit
+    void (*capture)(const Api& gl, int* values);
+    void (*restore)(const Api& gl, const int* values);
 };
 
-// Every field with the name a report gives it, in the struct's order.
-std::vector<Field> Fields(const GLState& s) {
-    std::vector<Field> f = {
-        {"draw framebuffer", &s.drawFramebuffer, 1},
-        {"read framebuffer", &s.readFramebuffer, 1},
-        {"viewport", s.viewport, 4},
-        {"scissor test", &s.scissor, 1},
-        {"scissor box", s.scissorBox, 4},
-        {"blending", &s.blend, 1},
-        {"blend equation rgb", &s.blendEquationRgb, 1},
-        {"blend equation alpha", &s.blendEquationAlpha, 1},
-        {"blend src rgb", &s.blendSrcRgb, 1},
-        {"blend dst rgb", &s.blendDstRgb, 1},
-        {"blend src alpha", &s.blendSrcAlpha, 1},
-        {"blend dst alpha", &s.blendDstAlpha, 1},
-        {"depth test", &s.depth, 1},
-        {"stencil test", &s.stencil, 1},
-        {"face culling", &s.cull, 1},
-        {"colour mask", s.colourMask, 4},
-        {"pack alignment", &s.packAlignment, 1},
-        {"unpack alignment", &s.unpackAlignment, 1},
-        {"pixel pack buffer", &s.packBuffer, 1},
-        {"pixel unpack buffer", &s.unpackBuffer, 1},
-        {"framebuffer sRGB", &s.srgb, 1},
-        {"program", &s.program, 1},
-        {"vertex array", &s.vertexArray, 1},
-        {"array buffer", &s.arrayBuffer, 1},
-        {"active texture unit", &s.activeTexture, 1},
-    };
-    static const std::vector<std::string> unitNames = [] {
-        std::vector<std::string> names;
-        for (int unit = 0; unit < GLState::kUnits; ++unit) {
-            const std::string prefix = "unit " + std::to_string(unit) + " ";
-            names.push_back(prefix + "2D texture");
-            names.push_back(prefix + "2D array texture");
-            names.push_back(prefix + "sampler");
-        }
-        return names;
-    }();
+template <Enum pname>
+void GetInts(const Api& gl, int* v) {
+    gl.GetIntegerv(pname, v);
+}
+
+template <Enum cap>
+void GetEnabled(const Api& gl, int* v) {
+    v[0] = gl.IsEnabled(cap);
+}
+
+template <Enum cap>
+void SetEnabled(const Api& gl, const int* v) {
+    if (v[0]) gl.Enable(cap);
+    else gl.Disable(cap);
+}
+
+// A binding of every unit, the active unit left as it was.
+template <Enum pname>
+void GetPerUnit(const Api& gl, int* v) {
+    int active = 0;
+    gl.GetIntegerv(ACTIVE_TEXTURE, &active);
     for (int unit = 0; unit < GLState::kUnits; ++unit) {
-        f.push_back({unitNames[3 * unit].c_str(), &s.textures[unit], 1});
-        f.push_back({unitNames[3 * unit + 1].c_str(), &s.arrayTextures[unit], 1});
-        f.push_back({unitNames[3 * unit + 2].c_str(), &s.samplers[unit], 1});
+        gl.ActiveTexture(Unit(unit));
+        gl.GetIntegerv(pname, &v[unit]);
     }
-    return f;
+    gl.ActiveTexture(E(active));
+}
+
+// Binds a texture on every unit; leaves the last unit active, so the active
+// unit's own row comes after these.
+template <Enum target>
+void BindPerUnit(const Api& gl, const int* v) {
+    for (int unit = 0; unit < GLState::kUnits; ++unit) {
+        gl.ActiveTexture(Unit(unit));
+        gl.BindTexture(target, U(v[unit]));
+    }
+}
+
+#define FIELD(member) offsetof(GLState, member), static_cast<int>(sizeof(GLState::member) / sizeof(int))
+
+// Every field, in the order it is put back.
+constexpr FieldRule kFields[] = {
+    {"draw framebuffer", FIELD(drawFramebuffer), false, GetInts<FRAMEBUFFER_BINDING>,
+     [](const Api& gl, const int* v) { gl.BindFramebuffer(DRAW_FRAMEBUFFER, U(v[0])); }},
+    {"read framebuffer", FIELD(readFramebuffer), false, GetInts<READ_FRAMEBUFFER_BINDING>,
+     [](const Api& gl, const int* v) { gl.BindFramebuffer(READ_FRAMEBUFFER, U(v[0])); }},
+    {"viewport", FIELD(viewport), false, GetInts<VIEWPORT>,
+     [](const Api& gl, const int* v) { gl.Viewport(v[0], v[1], v[2], v[3]); }},
+    {"scissor test", FIELD(scissor), false, GetEnabled<SCISSOR_TEST>, SetEnabled<SCISSOR_TEST>},
+    {"scissor box", FIELD(scissorBox), false, GetInts<SCISSOR_BOX>,
+     [](const Api& gl, const int* v) { gl.Scissor(v[0], v[1], v[2], v[3]); }},
+    {"blending", FIELD(blend), false, GetEnabled<BLEND>, SetEnabled<BLEND>},
+    {"blend equation (rgb, alpha)", FIELD(blendEquation), false,
+     [](const Api& gl, int* v) {
+         gl.GetIntegerv(BLEND_EQUATION_RGB, &v[0]);
+         gl.GetIntegerv(BLEND_EQUATION_ALPHA, &v[1]);
+     },
+     [](const Api& gl, const int* v) { gl.BlendEquationSeparate(E(v[0]), E(v[1])); }},
+    {"blend function (src rgb, dst rgb, src alpha, dst alpha)", FIELD(blendFunction), false,
+     [](const Api& gl, int* v) {
+         gl.GetIntegerv(BLEND_SRC_RGB, &v[0]);
+         gl.GetIntegerv(BLEND_DST_RGB, &v[1]);
+         gl.GetIntegerv(BLEND_SRC_ALPHA, &v[2]);
+         gl.GetIntegerv(BLEND_DST_ALPHA, &v[3]);
+     },
+     [](const Api& gl, const int* v) { gl.BlendFuncSeparate(E(v[0]), E(v[1]), E(v[2]), E(v[3])); }},
+    {"depth test", FIELD(depth), false, GetEnabled<DEPTH_TEST>, SetEnabled<DEPTH_TEST>},
+    {"stencil test", FIELD(stencil), false, GetEnabled<STENCIL_TEST>, SetEnabled<STENCIL_TEST>},
+    {"face culling", FIELD(cull), false, GetEnabled<CULL_FACE>, SetEnabled<CULL_FACE>},
+    {"colour mask", FIELD(colourMask), false,
+     [](const Api& gl, int* v) {
+         Boolean mask[4] = {1, 1, 1, 1};
+         gl.GetBooleanv(COLOR_WRITEMASK, mask);
+         for (int i = 0; i < 4; ++i) v[i] = mask[i];
+     },
+     [](const Api& gl, const int* v) {
+         gl.ColorMask(static_cast<Boolean>(v[0]), static_cast<Boolean>(v[1]),
+                      static_cast<Boolean>(v[2]), static_cast<Boolean>(v[3]));
+     }},
+    {"pack alignment", FIELD(packAlignment), false, GetInts<PACK_ALIGNMENT>,
+     [](const Api& gl, const int* v) { gl.PixelStorei(PACK_ALIGNMENT, v[0]); }},
+    {"unpack alignment", FIELD(unpackAlignment), false, GetInts<UNPACK_ALIGNMENT>,
+     [](const Api& gl, const int* v) { gl.PixelStorei(UNPACK_ALIGNMENT, v[0]); }},
+    {"pixel pack buffer", FIELD(packBuffer), false, GetInts<PIXEL_PACK_BUFFER_BINDING>,
+     [](const Api& gl, const int* v) { gl.BindBuffer(PIXEL_PACK_BUFFER, U(v[0])); }},
+    {"pixel unpack buffer", FIELD(unpackBuffer), false, GetInts<PIXEL_UNPACK_BUFFER_BINDING>,
+     [](const Api& gl, const int* v) { gl.BindBuffer(PIXEL_UNPACK_BUFFER, U(v[0])); }},
+    {"framebuffer sRGB", FIELD(srgb), false, GetEnabled<FRAMEBUFFER_SRGB>,
+     SetEnabled<FRAMEBUFFER_SRGB>},
+    {"program", FIELD(program), false, GetInts<CURRENT_PROGRAM>,
+     [](const Api& gl, const int* v) { gl.UseProgram(U(v[0])); }},
+    {"vertex array", FIELD(vertexArray), false, GetInts<VERTEX_ARRAY_BINDING>,
+     [](const Api& gl, const int* v) { gl.BindVertexArray(U(v[0])); }},
+    {"array buffer", FIELD(arrayBuffer), false, GetInts<ARRAY_BUFFER_BINDING>,
+     [](const Api& gl, const int* v) { gl.BindBuffer(ARRAY_BUFFER, U(v[0])); }},
+    {"2D texture", FIELD(textures), true, GetPerUnit<TEXTURE_BINDING_2D>, BindPerUnit<TEXTURE_2D>},
+    {"2D array texture", FIELD(arrayTextures), true, GetPerUnit<TEXTURE_BINDING_2D_ARRAY>,
+     BindPerUnit<TEXTURE_2D_ARRAY>},
+    {"sampler", FIELD(samplers), true, GetPerUnit<SAMPLER_BINDING>,
+     [](const Api& gl, const int* v) {
+         for (int unit = 0; unit < GLState::kUnits; ++unit)
+             gl.BindSampler(static_cast<Uint>(unit), U(v[unit]));
+     }},
+    // After the per-unit rows, which leave another unit active.
+    {"active texture unit", FIELD(activeTexture), false, GetInts<ACTIVE_TEXTURE>,
+     [](const Api& gl, const int* v) { gl.ActiveTexture(E(v[0])); }},
+};
+
+#undef FIELD
+
+// A field without a row would go unsaved and unchecked.
+constexpr bool TableCoversTheRecord() {
+    std::size_t ints = 0;
+    for (const FieldRule& f : kFields) ints += static_cast<std::size_t>(f.count);
+    return ints * sizeof(int) == sizeof(GLState);
+}
+static_assert(TableCoversTheRecord(), "every field of GLState has one row in kFields");
+
+int* At(GLState& s, const FieldRule& f) {
+    return reinterpret_cast<int*>(reinterpret_cast<char*>(&s) + f.offset);
+}
+const int* At(const GLState& s, const FieldRule& f) {
+    return reinterpret_cast<const int*>(reinterpret_cast<const char*>(&s) + f.offset);
 }
 
 std::string Text(const int* values, int count) {
@@ -65,95 +153,34 @@ std::string Text(const int* values, int count) {
     return text + ")";
 }
 
-void SetEnabled(const Api& gl, Enum cap, int on) {
-    if (on) gl.Enable(cap);
-    else gl.Disable(cap);
-}
-
-Enum E(int value) { return static_cast<Enum>(value); }
-Uint U(int value) { return static_cast<Uint>(value); }
-Enum Unit(int unit) { return TEXTURE0 + static_cast<Enum>(unit); }
-
 }  // namespace
 
 GLState GLState::Capture(const Api& gl) {
     GLState s;
-    gl.GetIntegerv(FRAMEBUFFER_BINDING, &s.drawFramebuffer);
-    gl.GetIntegerv(READ_FRAMEBUFFER_BINDING, &s.readFramebuffer);
-    gl.GetIntegerv(VIEWPORT, s.viewport);
-    s.scissor = gl.IsEnabled(SCISSOR_TEST);
-    gl.GetIntegerv(SCISSOR_BOX, s.scissorBox);
-    s.blend = gl.IsEnabled(BLEND);
-    gl.GetIntegerv(BLEND_EQUATION_RGB, &s.blendEquationRgb);
-    gl.GetIntegerv(BLEND_EQUATION_ALPHA, &s.blendEquationAlpha);
-    gl.GetIntegerv(BLEND_SRC_RGB, &s.blendSrcRgb);
-    gl.GetIntegerv(BLEND_DST_RGB, &s.blendDstRgb);
-    gl.GetIntegerv(BLEND_SRC_ALPHA, &s.blendSrcAlpha);
-    gl.GetIntegerv(BLEND_DST_ALPHA, &s.blendDstAlpha);
-    s.depth = gl.IsEnabled(DEPTH_TEST);
-    s.stencil = gl.IsEnabled(STENCIL_TEST);
-    s.cull = gl.IsEnabled(CULL_FACE);
-    Boolean mask[4] = {1, 1, 1, 1};
-    gl.GetBooleanv(COLOR_WRITEMASK, mask);
-    for (int i = 0; i < 4; ++i) s.colourMask[i] = mask[i];
-    gl.GetIntegerv(PACK_ALIGNMENT, &s.packAlignment);
-    gl.GetIntegerv(UNPACK_ALIGNMENT, &s.unpackAlignment);
-    gl.GetIntegerv(PIXEL_PACK_BUFFER_BINDING, &s.packBuffer);
-    gl.GetIntegerv(PIXEL_UNPACK_BUFFER_BINDING, &s.unpackBuffer);
-    s.srgb = gl.IsEnabled(FRAMEBUFFER_SRGB);
-    gl.GetIntegerv(CURRENT_PROGRAM, &s.program);
-    gl.GetIntegerv(VERTEX_ARRAY_BINDING, &s.vertexArray);
-    gl.GetIntegerv(ARRAY_BUFFER_BINDING, &s.arrayBuffer);
-    gl.GetIntegerv(ACTIVE_TEXTURE, &s.activeTexture);
-    for (int unit = 0; unit < kUnits; ++unit) {
-        gl.ActiveTexture(Unit(unit));
-        gl.GetIntegerv(TEXTURE_BINDING_2D, &s.textures[unit]);
-        gl.GetIntegerv(TEXTURE_BINDING_2D_ARRAY, &s.arrayTextures[unit]);
-        gl.GetIntegerv(SAMPLER_BINDING, &s.samplers[unit]);
-    }
-    gl.ActiveTexture(E(s.activeTexture));
+    for (const FieldRule& f : kFields) f.capture(gl, At(s, f));
     return s;
 }
 
 void GLState::Restore(const Api& gl) const {
-    gl.BindFramebuffer(DRAW_FRAMEBUFFER, U(drawFramebuffer));
-    gl.BindFramebuffer(READ_FRAMEBUFFER, U(readFramebuffer));
-    gl.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    SetEnabled(gl, SCISSOR_TEST, scissor);
-    gl.Scissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
-    SetEnabled(gl, BLEND, blend);
-    gl.BlendEquationSeparate(E(blendEquationRgb), E(blendEquationAlpha));
-    gl.BlendFuncSeparate(E(blendSrcRgb), E(blendDstRgb), E(blendSrcAlpha), E(blendDstAlpha));
-    SetEnabled(gl, DEPTH_TEST, depth);
-    SetEnabled(gl, STENCIL_TEST, stencil);
-    SetEnabled(gl, CULL_FACE, cull);
-    gl.ColorMask(static_cast<Boolean>(colourMask[0]), static_cast<Boolean>(colourMask[1]),
-                 static_cast<Boolean>(colourMask[2]), static_cast<Boolean>(colourMask[3]));
-    gl.PixelStorei(PACK_ALIGNMENT, packAlignment);
-    gl.PixelStorei(UNPACK_ALIGNMENT, unpackAlignment);
-    gl.BindBuffer(PIXEL_PACK_BUFFER, U(packBuffer));
-    gl.BindBuffer(PIXEL_UNPACK_BUFFER, U(unpackBuffer));
-    SetEnabled(gl, FRAMEBUFFER_SRGB, srgb);
-    gl.UseProgram(U(program));
-    gl.BindVertexArray(U(vertexArray));
-    gl.BindBuffer(ARRAY_BUFFER, U(arrayBuffer));
-    for (int unit = 0; unit < kUnits; ++unit) {
-        gl.ActiveTexture(Unit(unit));
-        gl.BindTexture(TEXTURE_2D, U(textures[unit]));
-        gl.BindTexture(TEXTURE_2D_ARRAY, U(arrayTextures[unit]));
-        gl.BindSampler(static_cast<Uint>(unit), U(samplers[unit]));
-    }
-    gl.ActiveTexture(E(activeTexture));
+    for (const FieldRule& f : kFields) f.restore(gl, At(*this, f));
 }
 
 std::vector<std::string> GLState::Differences(const GLState& now) const {
     std::vector<std::string> differences;
-    const std::vector<Field> was = Fields(*this), is = Fields(now);
-    for (std::size_t i = 0; i < was.size(); ++i) {
-        if (std::memcmp(was[i].values, is[i].values, sizeof(int) * was[i].count) == 0)
-            continue;
-        differences.push_back(std::string(was[i].name) + " was " + Text(was[i].values, was[i].count) +
-                              ", now " + Text(is[i].values, is[i].count));
+    for (const FieldRule& f : kFields) {
+        const int* was = At(*this, f);
+        const int* is = At(now, f);
+        // A per-unit field is told unit by unit: one int at a time.
+        const int parts = f.perUnit ? f.count : 1;
+        const int width = f.perUnit ? 1 : f.count;
+        for (int part = 0; part < parts; ++part) {
+            const int* a = was + part * width;
+            const int* b = is + part * width;
+            if (std::memcmp(a, b, sizeof(int) * static_cast<std::size_t>(width)) == 0) continue;
+            const std::string name =
+                f.perUnit ? "unit " + std::to_string(part) + " " + f.name : std::string(f.name);
+            differences.push_back(name + " was " + Text(a, width) + ", now " + Text(b, width));
+        }
     }
     return differences;
 }
@@ -163,9 +190,9 @@ void ApplyFFGLDefaults(const Api& gl, unsigned framebuffer, int width, int heigh
     defaults.drawFramebuffer = defaults.readFramebuffer = static_cast<int>(framebuffer);
     defaults.viewport[2] = width;
     defaults.viewport[3] = height;
-    defaults.blendEquationRgb = defaults.blendEquationAlpha = static_cast<int>(FUNC_ADD);
-    defaults.blendSrcRgb = defaults.blendSrcAlpha = static_cast<int>(ONE);
-    defaults.blendDstRgb = defaults.blendDstAlpha = static_cast<int>(ZERO);
+    defaults.blendEquation[0] = defaults.blendEquation[1] = static_cast<int>(FUNC_ADD);
+    defaults.blendFunction[0] = defaults.blendFunction[2] = static_cast<int>(ONE);
+    defaults.blendFunction[1] = defaults.blendFunction[3] = static_cast<int>(ZERO);
     defaults.activeTexture = static_cast<int>(TEXTURE0);
     // The scissor box is left alone: with the test off it does nothing.
     gl.GetIntegerv(SCISSOR_BOX, defaults.scissorBox);

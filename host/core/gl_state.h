@@ -3,7 +3,8 @@
 // captured before the effect runs and restored after it by a host on a
 // context another program owns (OBS remembers what it bound and never binds
 // again what it believes is bound), and compared with what the effect left
-// by the validator. One list of what counts, for both.
+// by the validator. One table in gl_state.cpp says, field by field, how each
+// is read, put back and named; capture, restore and compare all walk it.
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ struct GLState {
     int scissor = 0;
     int scissorBox[4] = {0, 0, 0, 0};
     int blend = 0;
-    int blendEquationRgb = 0, blendEquationAlpha = 0;
-    int blendSrcRgb = 0, blendDstRgb = 0, blendSrcAlpha = 0, blendDstAlpha = 0;
+    int blendEquation[2] = {0, 0};     // rgb, alpha
+    int blendFunction[4] = {0, 0, 0, 0};  // src rgb, dst rgb, src alpha, dst alpha
     int depth = 0, stencil = 0, cull = 0;
     int colourMask[4] = {1, 1, 1, 1};
     int packAlignment = 4, unpackAlignment = 4;

@@ -19,7 +19,12 @@ bool ParamDescriptions::Load(const std::vector<fs::path>& files, const std::stri
             const auto plugin = doc.find(pluginId);
             if (plugin == doc.end()) return true;
             for (const auto& [name, entry] : plugin->at("parameters").items()) {
-                ParamDescription d{name, entry.at("text").get<std::string>(), {}};
+                ParamDescription d;
+                d.name = name;
+                d.text = entry.at("text").get<std::string>();
+                d.randomise = entry.value("randomise", true);
+                if (const auto off = entry.find("off"); off != entry.end())
+                    d.off = off->is_string() ? off->get<std::string>() : off->dump();
                 if (const auto options = entry.find("options"); options != entry.end())
                     for (const auto& option : *options)
                         d.options.push_back({option.at("name").get<std::string>(),
@@ -49,6 +54,11 @@ std::string ParamDescriptions::HelpText(const std::string& name) const {
     if (!d->options.empty()) text += "\n";
     for (const OptionDescription& o : d->options) text += "\n" + o.name + ": " + o.text;
     return text;
+}
+
+bool ParamDescriptions::Randomise(const std::string& name) const {
+    const ParamDescription* d = Find(name);
+    return !d || d->randomise;
 }
 
 std::vector<fs::path> DescriptionFiles(const fs::path& folder) {

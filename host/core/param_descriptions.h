@@ -1,10 +1,13 @@
 #pragma once
 // What each control of a plug-in does, in words, for hosts to show beside the
-// control (a tooltip, a long description). The words live in one JSON file
-// that ships beside the programs; inside it, each plug-in's entries sit under
-// its four-character ID and each description under the parameter's name.
+// control (a tooltip, a long description), and what a generic host cannot
+// learn from the parameter table: whether a random look may change it, and
+// the value that switches its stage off. It lives in one JSON file that ships
+// beside the programs; inside it, each plug-in's entries sit under its
+// four-character ID and each description under the parameter's name.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr const char* kDescriptionsFileName = "parameter-descriptions.json";
@@ -18,10 +21,14 @@ struct ParamDescription {
     std::string name;
     std::string text;
     std::vector<OptionDescription> options;  // option lists only, in option order
+    bool randomise = true;  // false: a user's choice (strength, cost) a random look keeps
+    std::string off;        // the value that switches its stage off, as NAME=VALUE takes it; empty: none
 };
 
 class ParamDescriptions {
 public:
+    ParamDescriptions() = default;
+    explicit ParamDescriptions(std::vector<ParamDescription> params) : params_(std::move(params)) {}
     // Reads the first of files that exists. No file at all is no error (the
     // controls simply go without words); a file that is not valid is.
     bool Load(const std::vector<std::filesystem::path>& files, const std::string& pluginId,
@@ -31,6 +38,10 @@ public:
     // The description, then a line per option: what a tooltip shows; empty
     // when there is no description.
     std::string HelpText(const std::string& name) const;
+    // Whether a random look may change the parameter (yes when undescribed).
+    bool Randomise(const std::string& name) const;
+    // Every description, in the file's order of names.
+    const std::vector<ParamDescription>& all() const { return params_; }
 
 private:
     std::vector<ParamDescription> params_;

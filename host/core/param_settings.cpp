@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/core/param_controls.h"
+
 namespace {
 
 std::string Lower(std::string text) {
@@ -76,8 +78,8 @@ std::string Number(float v) {
 }
 
 void Clamp(const HostParam& p, float& value, SettingResult& result) {
-    if (value >= p.min && value <= p.max) return;
-    const float clamped = std::clamp(value, p.min, p.max);
+    const float clamped = WithinRange(value, p.min, p.max);
+    if (clamped == value) return;
     result.warnings.push_back("\"" + p.name + "\" = " + Number(value) + " is outside " +
                               Number(p.min) + " to " + Number(p.max) + "; clamped to " +
                               Number(clamped));
@@ -154,10 +156,7 @@ bool ResolveSetting(const std::vector<HostParam>& params, const std::string& ass
         }
     } else if (p->type == FF_TYPE_RED && !text.empty() && text[0] == '#') {
         float rgb[3];
-        const bool hasComponents = static_cast<std::size_t>(p->index) + 2 < params.size() &&
-                                   params[p->index + 1].type == FF_TYPE_GREEN &&
-                                   params[p->index + 2].type == FF_TYPE_BLUE;
-        if (!hasComponents || !ParseHexColour(text, rgb)) {
+        if (!StartsColour(params, p->index) || !ParseHexColour(text, rgb)) {
             if (error) *error = "\"" + p->name + "\" takes a colour as #rrggbb, not \"" + text + "\"";
             return false;
         }

@@ -38,6 +38,20 @@ bool WriteStraight(PictureWriter writer, const std::string& path, const Image& f
     return writer(path, straight, error);
 }
 
+}  // namespace
+
+std::string StageGreyText() {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", kStageGrey[0], kStageGrey[1], kStageGrey[2]);
+    return text;
+}
+
+bool WriteFramePng(const std::string& path, const Image& premultiplied, std::string* error) {
+    return WriteStraight(WritePngWithAlpha, path, premultiplied, error);
+}
+
+namespace {
+
 class SequenceOutput : public FrameOutput {
 public:
     SequenceOutput(std::string pattern, PictureWriter writer)

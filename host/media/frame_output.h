@@ -1,13 +1,20 @@
 #pragma once
 // Where rendered frames go: a PNG sequence, a single PNG (the last frame), an
 // MP4 encoded by the ffmpeg program, and a contact sheet of chosen frames.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "host/core/image.h"
 
+// The dark stage grey fxhost lays pictures over unless told otherwise, in
+// render's videos and sheets and behind the view's picture.
+inline constexpr std::uint8_t kStageGrey[3] = {24, 24, 28};
+// kStageGrey as "#rrggbb", as --background takes a colour.
+std::string StageGreyText();
+
 struct Background {
-    std::uint8_t rgb[3] = {24, 24, 28};  // a dark stage grey
+    std::uint8_t rgb[3] = {kStageGrey[0], kStageGrey[1], kStageGrey[2]};
     Image image;                          // used instead when set, resized to the output
 };
 
@@ -18,6 +25,10 @@ public:
     virtual bool Write(const Image& frame, int index, std::string* error) = 0;
     virtual bool Finish(std::string* error) = 0;
 };
+
+// A premultiplied frame written as a PNG with straight alpha, as every other
+// program reads PNG.
+bool WriteFramePng(const std::string& path, const Image& premultiplied, std::string* error);
 
 // Chooses the writer from the path: "%04d" in a .png name makes a sequence,
 // .png alone the last frame, .mp4 a video. PNG keeps alpha; a video is laid

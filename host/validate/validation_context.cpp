@@ -4,16 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/core/input_texture.h"
 #include "host/media/performer.h"
 
 bool ValidationContext::Open(std::string* error) {
-    if (!library.Load(options.library, error)) return false;
-    params = library.QueryParams();
-    if (!context.Create(error)) return false;
-    if (!hostgl::Load(gl, HostGLContext::GetProc)) {
-        if (error) *error = "the OpenGL context lacks functions the validator needs";
-        return false;
-    }
+    if (!host.Open(options.library, error)) return false;
     defaults = GLState::Capture(gl);
     return true;
 }
@@ -24,45 +19,18 @@ int ValidationContext::Scaled(int top) const {
 }
 
 unsigned ValidationContext::MakeInput(int width, int height, int hardwareWidth, int hardwareHeight) {
-    const int tw = std::max(width, hardwareWidth);
-    const int th = std::max(height, hardwareHeight);
-    Image subject = MakePerformer(width, height, 0.0);
-    std::vector<std::uint8_t> texels(static_cast<std::size_t>(tw) * th * 4, 0);
-    // The picture sits in the texture's lower-left corner, rows bottom up.
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* s = subject.Pixel(x, height - 1 - y);
-            std::uint8_t* d = &texels[(static_cast<std::size_t>(y) * tw + x) * 4];
-            for (int c = 0; c < 4; ++c) d[c] = s[c];
-        }
-    unsigned texture = 0;
-    gl.GenTextures(1, &texture);
-    gl.BindTexture(hostgl::TEXTURE_2D, texture);
-    gl.PixelStorei(hostgl::UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(hostgl::TEXTURE_2D, 0, static_cast<int>(hostgl::RGBA8), tw, th, 0, hostgl::RGBA,
-                  hostgl::UNSIGNED_BYTE, texels.data());
-    gl.PixelStorei(hostgl::UNPACK_ALIGNMENT, 4);
-    gl.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MIN_FILTER, hostgl::LINEAR);
-    gl.TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MAG_FILTER, hostgl::LINEAR);
-    gl.BindTexture(hostgl::TEXTURE_2D, 0);
-    return texture;
+    InputTexture input;
+    UploadPicture(gl, MakePerformer(width, height, 0.0), input, hardwareWidth, hardwareHeight);
+    return input.texture;
 }
 
 HostTarget ValidationContext::MakeTarget(int width, int height) {
-    HostTarget t;
-    t.width = width;
-    t.height = height;
-    hostgl::MakeColorTarget(gl, width, height, hostgl::RGBA32F, hostgl::FLOAT, &t.texture,
-                            &t.framebuffer);
-    gl.BindFramebuffer(hostgl::FRAMEBUFFER, 0);
-    return t;
+    HostTarget target;
+    ::MakeTarget(gl, width, height, TargetFormat::kFloats, target, nullptr);
+    return target;
 }
 
-void ValidationContext::Release(HostTarget& t) {
-    if (t.framebuffer) gl.DeleteFramebuffers(1, &t.framebuffer);
-    if (t.texture) gl.DeleteTextures(1, &t.texture);
-    t = HostTarget{};
-}
+void ValidationContext::Release(HostTarget& target) { ::Release(gl, target); }
 
 void ValidationContext::DeleteTexture(unsigned texture) {
     if (texture) gl.DeleteTextures(1, &texture);
@@ -104,14 +72,9 @@ bool ValidationContext::CheckedFrame(FFInstanceID instance, unsigned input, int 
 }
 
 FloatPicture ValidationContext::Read(const HostTarget& target) {
-    FloatPicture p;
-    p.width = target.width;
-    p.height = target.height;
-    p.rgba.resize(static_cast<std::size_t>(p.width) * p.height * 4);
-    gl.BindTexture(hostgl::TEXTURE_2D, target.texture);
-    gl.GetTexImage(hostgl::TEXTURE_2D, 0, hostgl::RGBA, hostgl::FLOAT, p.rgba.data());
-    gl.BindTexture(hostgl::TEXTURE_2D, 0);
-    return p;
+    FloatPicture picture;
+    ReadFramebuffer(gl, target.framebuffer, target.width, target.height, picture);
+    return picture;
 }
 
 bool ValidationContext::ValidPicture(const FloatPicture& p, std::string* reason) {

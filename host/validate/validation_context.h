@@ -1,31 +1,15 @@
 #pragma once
-// What every validation check group shares: the plug-in library, the GL
-// context and calls, and small helpers to drive instances as a host does.
+// What every validation check group shares: the headless host (library, GL
+// context and calls), and small helpers to drive instances as a host does.
 #include <random>
 #include <string>
 #include <vector>
 
 #include "host/core/frame_driver.h"
-#include "host/core/gl_context.h"
 #include "host/core/gl_state.h"
-#include "host/core/host_gl.h"
-#include "host/core/plugin_library.h"
+#include "host/core/headless_host.h"
+#include "host/core/host_target.h"
 #include "host/validate/validator.h"
-
-struct FloatPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<float> rgba;
-};
-
-// A host-side render target: an RGBA32F texture in a framebuffer, so that
-// non-finite output is visible.
-struct HostTarget {
-    unsigned texture = 0;
-    unsigned framebuffer = 0;
-    int width = 0;
-    int height = 0;
-};
 
 class ValidationContext {
 public:
@@ -40,6 +24,7 @@ public:
     // An RGBA8 input texture holding a keyed test subject, width × height of
     // picture inside a texture of hardware size (padded when larger).
     unsigned MakeInput(int width, int height, int hardwareWidth = 0, int hardwareHeight = 0);
+    // A float target, so that non-finite output is visible.
     HostTarget MakeTarget(int width, int height);
     void Release(HostTarget& target);
     void DeleteTexture(unsigned texture);
@@ -67,10 +52,11 @@ public:
 
     const ValidateOptions& options;
     ValidationReport& report;
-    PluginLibrary library;
-    HostGLContext context;
-    hostgl::Api gl;
-    std::vector<HostParam> params;
+    HeadlessHost host;
+    PluginLibrary& library = host.library;
+    HostGLContext& context = host.context;
+    hostgl::Api& gl = host.gl;
+    std::vector<HostParam>& params = host.params;
     // The fresh context's state: what every frame must leave behind, but for
     // the viewport and framebuffer the host sets itself.
     GLState defaults;

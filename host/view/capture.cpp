@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "host/media/png_io.h"
 
 std::string TimestampedName(const std::string& stem, const std::string& extension) {
     const std::time_t now = std::time(nullptr);
@@ -14,10 +13,7 @@ std::string TimestampedName(const std::string& stem, const std::string& extensio
 }
 
 bool WriteScreenshot(const std::string& path, const Image& premultiplied, std::string* error) {
-    if (!CheckOutputFolder(path, error)) return false;
-    Image straight = premultiplied;
-    Unpremultiply(straight);
-    return WritePng(path, straight, true, error);
+    return CheckOutputFolder(path, error) && WriteFramePng(path, premultiplied, error);
 }
 
 bool Recorder::Start(const std::string& path, int width, int height, double fps,

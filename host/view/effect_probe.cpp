@@ -1,22 +1,17 @@
 #include "host/view/effect_probe.h"
 
-const std::vector<DebugView>& DebugViews() {
-    static const std::vector<DebugView> views = {
-        {"output", "", FalseColour::kPremultiplied},
-        {"strands", "strands", FalseColour::kPremultiplied},
-        {"comb strips", "comb", FalseColour::kPremultiplied},
-        {"flow", "flow", FalseColour::kDirection},
-        {"light gradient", "light", FalseColour::kGradient},
-        {"caustics", "light", FalseColour::kHeatZ},
-        {"glints", "light", FalseColour::kHeatW},
-        {"strand points", "sim", FalseColour::kPositions},
-    };
-    return views;
-}
-
 EffectProbe::EffectProbe(const PluginLibrary& library)
     : passTimes_(library),
-      targets_(reinterpret_cast<TargetFn>(library.Symbol("SilkrunDebugTarget"))) {}
+      targets_(reinterpret_cast<TargetFn>(library.Symbol("SilkrunDebugTarget"))) {
+    views_.push_back({"output", "", FalseColour::kPremultiplied});
+    const auto viewOf = reinterpret_cast<ViewFn>(library.Symbol("SilkrunDebugView"));
+    if (!targets_ || !viewOf) return;
+    const char *label = nullptr, *target = nullptr, *colour = nullptr;
+    FalseColour mode = FalseColour::kPremultiplied;
+    for (int i = 0; viewOf(i, &label, &target, &colour); ++i)
+        if (label && target && colour && FalseColourNamed(colour, mode))
+            views_.push_back({label, target, mode});
+}
 
 std::vector<PassTime> EffectProbe::PassTimes() const {
     std::vector<PassTime> times;

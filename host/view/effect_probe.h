@@ -1,7 +1,7 @@
 #pragma once
 // What a profiling build of Silkrun lets a host see inside it, through exports
 // only that build has: the GPU time of each pass, and its intermediate
-// textures. Any other plug-in simply has neither.
+// textures, with how to show each. Any other plug-in simply has neither.
 #include <string>
 #include <vector>
 
@@ -16,14 +16,14 @@ struct DebugView {
     FalseColour colour;
 };
 
-// The debug views the view offers, "output" first (the effect's own output).
-const std::vector<DebugView>& DebugViews();
-
 class EffectProbe {
 public:
     explicit EffectProbe(const PluginLibrary& library);
     bool hasPassTimes() const { return passTimes_.available(); }
     bool hasTargets() const { return targets_ != nullptr; }
+    // The debug views the view offers, "output" (the effect's own output)
+    // first, then those the effect names, in its order.
+    const std::vector<DebugView>& Views() const { return views_; }
     // The pass times of the last frame (waits for the GPU: ask once a frame at most).
     std::vector<PassTime> PassTimes() const;
     // The GL texture of the named target for instance; 0 when there is none.
@@ -31,6 +31,8 @@ public:
 
 private:
     using TargetFn = const char* (*)(void*, int, unsigned*, int*, int*);
+    using ViewFn = int (*)(int, const char**, const char**, const char**);
     ::PassTimes passTimes_;
     TargetFn targets_ = nullptr;
+    std::vector<DebugView> views_;
 };

@@ -3,6 +3,7 @@
 // the effect's session and input, the panel's state, the clock, captures and
 // the script. Each frame: events, the clock, the input, the effect into the
 // host's framebuffer, the picture and the panel, the script's due actions.
+// What a user's action does is in view_actions.cpp.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,21 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "host/core/beat_source.h"
 #include "host/core/effect_session.h"
 #include "host/core/host_gl.h"
 #include "host/core/plugin_library.h"
 #include "host/media/frame_input.h"
-#include "host/view/beat_follower.h"
-#include "host/view/capture.h"
+#include "host/core/param_descriptions.h"
+#include "host/view/audio_following.h"
 #include "host/view/effect_probe.h"
 #include "host/view/gpu_timer.h"
+#include "host/view/imgui_layer.h"
 #include "host/view/live_clock.h"
 #include "host/view/overlay.h"
 #include "host/view/param_panel.h"
 #include "host/view/picture_view.h"
 #include "host/view/view_command.h"
 #include "host/view/view_gl.h"
+#include "host/view/view_recording.h"
 #include "host/view/view_script.h"
 #include "host/view/view_window.h"
 
@@ -34,9 +36,10 @@ public:
         : o_(o),
           plugin_(plugin),
           params_(std::move(params)),
+          descriptions_(LoadDescriptions(plugin.info())),
           clock_(o.fps),
           probe_(plugin),
-          panel_(params_, plugin.info()) {}
+          panel_(params_, plugin.info(), descriptions_) {}
 
     // Opens the window and runs frames until quit, the window closes or
     // --frames; the process exit code.
@@ -51,13 +54,8 @@ private:
     bool EnsureEffectSize(std::string* error);
     void OpenInput(const std::string& source, bool fatal);
     void HandleKeys();
-    // --audio: the music whose beat the effect follows, until a hand takes over.
-    void OpenAudio();
-    void FollowAudio();
-    // The beat this frame sends: the music's while it leads, else the clock's tempo.
-    std::optional<HostBeat> BeatNow();
-    // A tap or a typed tempo: the music stops leading.
-    void TakeTempoByHand();
+    // The descriptions file's entries for the plug-in; none when it is missing.
+    static ParamDescriptions LoadDescriptions(const HostPluginInfo& info);
     // Every user action, from keys, the panel or the script; false with why.
     bool Perform(const ViewAction& a, std::string* error);
     // Keys and the panel: a failure goes to the status line.
@@ -65,20 +63,19 @@ private:
     void Say(const std::string& message);
     // An empty path is a name with the time in it.
     bool Screenshot(std::string path, std::string* error);
-    bool ToggleRecord(std::string path, std::string* error);
+    // The rate videos play and recordings run at when the clock runs on the wall clock.
+    double FrameRate() const { return o_.fps > 0.0 ? o_.fps : 30.0; }
     void DrawFrame(int fbWidth, int fbHeight);
 
     const ViewOptions& o_;
     PluginLibrary& plugin_;
     std::vector<HostParam> params_;
+    ParamDescriptions descriptions_;
     LiveClock clock_;
-    BeatFollower audio_;
-    // The music's beat as last heard, falling back to the clock's tempo.
-    MusicBeat music_{[this](double) { return HeardOf(state_.heard.beat); }, clock_.tempo()};
-    float saidBpm_ = 0.0f;  // the heard tempo last told on the status line
     EffectProbe probe_;
     ParamPanel panel_;
     PanelState state_;
+    AudioFollowing audio_{clock_, state_.heard, [this](const std::string& m) { Say(m); }};
 
     ViewWindow window_;
     hostgl::Api gl_;
@@ -87,8 +84,8 @@ private:
     std::unique_ptr<FrameInput> input_;
     PictureView picture_;
     GpuTimer timer_;
-    Recorder recorder_;
-    bool imgui_ = false;
+    ViewRecording recording_{[this](const std::string& m) { Say(m); }};
+    ImGuiLayer imgui_;
     bool overlay_ = true;
     bool quit_ = false;
     int failures_ = 0;

@@ -1,17 +1,17 @@
 #pragma once
 // What the panel shows, worked out from the plug-in's declared parameters
 // alone, so it fits any FFGL 2 effect: its groups in order, one row per
-// control, a red/green/blue triple folded into one colour row.
+// control as every host makes them (host/core/param_controls.h).
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "host/core/param_controls.h"
+#include "host/core/param_descriptions.h"
 #include "host/core/plugin_library.h"
 
-enum class RowKind { kSlider, kInteger, kCombo, kToggle, kColour, kEvent, kUnsupported };
-
 struct PanelRow {
-    RowKind kind = RowKind::kSlider;
+    ControlKind kind = ControlKind::Slider;
     FFUInt32 index = 0;  // the parameter (the red one of a colour)
     std::string label;
 };
@@ -28,11 +28,8 @@ std::vector<PanelGroup> LayoutPanel(const std::vector<HostParam>& params);
 std::vector<float> DefaultValues(const std::vector<HostParam>& params);
 
 // A random look: each value drawn within its range (options and toggles among
-// their values), except "Mix" and "Quality", which the user keeps, and
-// parameters the panel cannot edit.
+// their values), except parameters the descriptions keep out of random looks
+// and those that hold no value.
 std::vector<float> Randomised(const std::vector<HostParam>& params,
-                              const std::vector<float>& current, std::uint32_t seed);
-
-// A value as the panel stores it: clamped to the range, whole for options,
-// toggles and integers.
-float Conform(const HostParam& param, float value);
+                              const std::vector<float>& current, std::uint32_t seed,
+                              const ParamDescriptions& descriptions);

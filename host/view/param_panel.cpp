@@ -5,9 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <iostream>
 
-#include "host/core/executable_path.h"
+#include "host/view/key_map.h"
 
 namespace {
 
@@ -34,19 +33,21 @@ void Tooltip(const std::string& text) {
 
 }  // namespace
 
-ParamPanel::ParamPanel(const std::vector<HostParam>& params, const HostPluginInfo& info)
+ParamPanel::ParamPanel(const std::vector<HostParam>& params, const HostPluginInfo& info,
+                       const ParamDescriptions& descriptions)
     : params_(params), groups_(LayoutPanel(params)), title_(info.name + " - fxhost view") {
-    ParamDescriptions descriptions;
-    std::string error;
-    // Without the file the panel still works, only without words.
-    if (!descriptions.Load(DescriptionFiles(ExecutableFolder()), info.uniqueId, &error))
-        std::cerr << "fxhost: warning: " << error << "\n";
     for (const HostParam& p : params) helpTexts_.push_back(descriptions.HelpText(p.name));
 }
 
-void ParamPanel::DrawRow(const PanelRow& row, PanelState& state) const {
+void ParamPanel::DrawRow(const PanelRow& row, const PanelState& state,
+                         std::vector<ViewAction>& actions) const {
     const HostParam& p = params_[row.index];
-    float& v = state.values[row.index];
+    // The panel edits a copy; what a user changes becomes an action, performed
+    // as a key's or a script's would be.
+    const auto set = [&](FFUInt32 index, float value) {
+        actions.push_back(ViewAction{ViewAction::kValue, params_[index].name, value, 0});
+    };
+    float v = state.values[row.index];
     ImGui::PushID(static_cast<int>(row.index));
     ImGui::BeginGroup();
     ImGui::AlignTextToFramePadding();
@@ -55,16 +56,15 @@ void ParamPanel::DrawRow(const PanelRow& row, PanelState& state) const {
     ImGui::SetNextItemWidth(kSliderWidth);
     bool showDisplay = true;
     switch (row.kind) {
-        case RowKind::kSlider:
-            ImGui::SliderFloat("##v", &v, p.min, p.max, "%.3f");
-            if (ResetClicked()) v = p.defaultValue;
+        case ControlKind::Slider:
+        case ControlKind::Integer: {
+            const bool whole = row.kind == ControlKind::Integer;
+            if (ImGui::SliderFloat("##v", &v, p.min, p.max, whole ? "%.0f" : "%.3f"))
+                set(row.index, whole ? std::round(v) : v);
+            if (ResetClicked()) set(row.index, p.defaultValue);
             break;
-        case RowKind::kInteger:
-            ImGui::SliderFloat("##v", &v, p.min, p.max, "%.0f");
-            v = std::round(v);
-            if (ResetClicked()) v = p.defaultValue;
-            break;
-        case RowKind::kCombo: {
+        }
+        case ControlKind::Options: {
             const int current = static_cast<int>(std::lround(v));
             const char* preview = current >= 0 && current < static_cast<int>(p.options.size())
                                       ? p.options[static_cast<std::size_t>(current)].c_str()
@@ -72,32 +72,36 @@ void ParamPanel::DrawRow(const PanelRow& row, PanelState& state) const {
             if (ImGui::BeginCombo("##v", preview)) {
                 for (std::size_t o = 0; o < p.options.size(); ++o)
                     if (ImGui::Selectable(p.options[o].c_str(), static_cast<int>(o) == current))
-                        v = static_cast<float>(o);
+                        set(row.index, static_cast<float>(o));
                 ImGui::EndCombo();
             }
-            if (ResetClicked()) v = p.defaultValue;
+            if (ResetClicked()) set(row.index, p.defaultValue);
             showDisplay = false;  // the combo already shows the option's name
             break;
         }
-        case RowKind::kToggle: {
+        case ControlKind::Toggle: {
             bool on = v >= 0.5f;
-            if (ImGui::Checkbox("##v", &on)) v = on ? 1.0f : 0.0f;
-            if (ResetClicked()) v = p.defaultValue;
+            if (ImGui::Checkbox("##v", &on)) set(row.index, on ? 1.0f : 0.0f);
+            if (ResetClicked()) set(row.index, p.defaultValue);
             break;
         }
-        case RowKind::kColour: {
-            float* rgb = &state.values[row.index];
-            ImGui::ColorEdit3("##v", rgb, ImGuiColorEditFlags_Float);
-            if (ResetClicked())
-                for (FFUInt32 c = 0; c < 3; ++c) rgb[c] = params_[row.index + c].defaultValue;
+        case ControlKind::Colour: {
+            float rgb[3];
+            for (FFUInt32 c = 0; c < 3; ++c) rgb[c] = state.values[row.index + c];
+            const bool changed = ImGui::ColorEdit3("##v", rgb, ImGuiColorEditFlags_Float);
+            const bool reset = ResetClicked();
+            for (FFUInt32 c = 0; c < 3; ++c) {
+                if (changed) set(row.index + c, rgb[c]);
+                if (reset) set(row.index + c, params_[row.index + c].defaultValue);
+            }
             showDisplay = false;
             break;
         }
-        case RowKind::kEvent:
-            if (ImGui::Button("trigger")) v = 1.0f;
+        case ControlKind::Event:
+            if (ImGui::Button("trigger")) set(row.index, 1.0f);
             showDisplay = false;
             break;
-        case RowKind::kUnsupported:
+        case ControlKind::None:
             ImGui::TextDisabled("(%s: not editable here)", ParamTypeName(p.type));
             showDisplay = false;
             break;
@@ -124,10 +128,9 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
                      ImGuiWindowFlags_NoSavedSettings);
 
     Section("Time and beat");
-    if (ImGui::Button(clock.playing() ? "Pause" : "Play")) ask(ViewAction::kTogglePlay);
+    if (ImGui::Button(WithKeys(clock.playing() ? "Pause" : "Play", ViewAction::kTogglePlay).c_str())) ask(ViewAction::kTogglePlay);
     ImGui::SameLine();
-    if (ImGui::Button("Step")) ask(ViewAction::kStep);
-    ImGui::SameLine();
+    if (ImGui::Button(WithKeys("Step", ViewAction::kStep).c_str())) ask(ViewAction::kStep);
     float speed = static_cast<float>(clock.speed());
     ImGui::SetNextItemWidth(120.0f);
     if (ImGui::SliderFloat("speed", &speed, 0.0f, 4.0f, "%.2fx"))
@@ -137,7 +140,7 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
     ImGui::SetNextItemWidth(120.0f);
     if (ImGui::InputFloat("BPM", &bpm, 1.0f, 10.0f, "%.1f")) ask(ViewAction::kBpm, {}, bpm);
     ImGui::SameLine();
-    if (ImGui::Button("Tap")) ask(ViewAction::kTap);
+    if (ImGui::Button(WithKeys("Tap", ViewAction::kTap).c_str())) ask(ViewAction::kTap);
     const double phase = clock.BarPhaseNow();
     char beat[32];
     std::snprintf(beat, sizeof beat, "beat %d of 4", static_cast<int>(phase * 4.0) + 1);
@@ -145,7 +148,7 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
     ImGui::Text("time %.2f s", clock.time());
     if (state.heard.present) {
         bool follow = state.heard.follow;
-        if (ImGui::Checkbox("follow audio (A)", &follow))
+        if (ImGui::Checkbox(WithKeys("follow audio", ViewAction::kToggleFollowAudio).c_str(), &follow))
             ask(ViewAction::kFollowAudio, {}, follow ? 1.0 : 0.0);
         ImGui::SameLine();
         // The beat light: lit for a tenth of a second from each beat heard.
@@ -166,7 +169,7 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
 
     for (const PanelGroup& group : groups_) {
         if (!ImGui::CollapsingHeader(group.name.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) continue;
-        for (const PanelRow& row : group.rows) DrawRow(row, state);
+        for (const PanelRow& row : group.rows) DrawRow(row, state, actions);
     }
     if (ImGui::Button("Randomise")) ask(ViewAction::kRandomise);
     ImGui::SameLine();
@@ -187,9 +190,10 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
     if (state.presets.empty()) ImGui::TextDisabled("no presets/ folder with looks found");
 
     Section("Capture");
-    if (ImGui::Button("Screenshot (S)")) ask(ViewAction::kScreenshot);
+    if (ImGui::Button(WithKeys("Screenshot", ViewAction::kScreenshot).c_str())) ask(ViewAction::kScreenshot);
     ImGui::SameLine();
-    if (ImGui::Button(state.recording ? "Stop recording (R)" : "Record (R)"))
+    if (ImGui::Button(
+            WithKeys(state.recording ? "Stop recording" : "Record", ViewAction::kRecordToggle).c_str()))
         ask(ViewAction::kRecordToggle);
 
     Section("Input");
@@ -206,10 +210,15 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
             "Pass times and debug views need the profiling build "
             "(build/profile/Qimlab_Silkrun.so).");
     } else {
+        int shown = state.debugView;
         ImGui::SetNextItemWidth(200.0f);
-        ImGui::Combo("view", &state.debugView, state.debugViews.data(),
-                     static_cast<int>(state.debugViews.size()));
+        if (ImGui::Combo("view", &shown, state.debugViews.data(),
+                         static_cast<int>(state.debugViews.size())))
+            ask(ViewAction::kView, state.debugViews[static_cast<std::size_t>(shown)]);
     }
+
+    if (ImGui::CollapsingHeader("Keys"))
+        for (const KeyBinding& k : KeyBindings()) ImGui::BulletText("%s: %s", k.label, k.what);
 
     if (!state.status.empty()) {
         ImGui::Separator();

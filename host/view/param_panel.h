@@ -1,8 +1,8 @@
 #pragma once
 // The panel: every parameter the plug-in declares, in its groups, live; then
-// time and beat, looks, capture, input and the debug view. It edits the
-// values and text fields it is given and hands back the actions a user asked
-// for, which the view performs as it does those of keys and scripts.
+// time and beat, looks, capture, input, the debug view and the keys. It hands
+// back the actions a user asked for, which the view performs as it does those
+// of keys and scripts.
 #include <string>
 #include <vector>
 
@@ -37,16 +37,19 @@ struct PanelState {
 
 class ParamPanel {
 public:
-    // The title names the plug-in; each control's description, looked up by the
-    // plug-in's ID in the descriptions file, is its tooltip.
-    ParamPanel(const std::vector<HostParam>& params, const HostPluginInfo& info);
-    // Draws the panel at x, covering width × height of the window.
+    // The title names the plug-in; each control's description is its tooltip.
+    ParamPanel(const std::vector<HostParam>& params, const HostPluginInfo& info,
+               const ParamDescriptions& descriptions);
+    // Draws the panel at x, covering width × height of the window. It edits
+    // only its own text fields; every change a user makes comes back as an
+    // action.
     std::vector<ViewAction> Draw(PanelState& state, const LiveClock& clock, float x, float width,
                                  float height) const;
     static constexpr int kWidth = 400;
 
 private:
-    void DrawRow(const PanelRow& row, PanelState& state) const;
+    void DrawRow(const PanelRow& row, const PanelState& state,
+                 std::vector<ViewAction>& actions) const;
 
     const std::vector<HostParam>& params_;
     std::vector<PanelGroup> groups_;

@@ -69,6 +69,23 @@ viewgl::Uint Compile(const viewgl::Api& vgl, viewgl::Enum type, const char* text
 
 }  // namespace
 
+bool FalseColourNamed(const std::string& name, FalseColour& mode) {
+    static const struct {
+        const char* name;
+        FalseColour mode;
+    } kNames[] = {
+        {"premultiplied", FalseColour::kPremultiplied}, {"positions", FalseColour::kPositions},
+        {"direction", FalseColour::kDirection},         {"gradient", FalseColour::kGradient},
+        {"heat-z", FalseColour::kHeatZ},                {"heat-w", FalseColour::kHeatW},
+    };
+    for (const auto& entry : kNames)
+        if (name == entry.name) {
+            mode = entry.mode;
+            return true;
+        }
+    return false;
+}
+
 bool PictureView::Create(const hostgl::Api& gl, const viewgl::Api& vgl, std::string* error) {
     const viewgl::Uint vs = Compile(vgl, viewgl::VERTEX_SHADER, kVertex, error);
     if (!vs) return false;

@@ -18,6 +18,10 @@ enum class FalseColour {
     kHeatW = 5,          // the fourth channel as a heat ramp
 };
 
+// The mode an effect names for one of its textures ("premultiplied",
+// "positions", "direction", "gradient", "heat-z", "heat-w"); false when unknown.
+bool FalseColourNamed(const std::string& name, FalseColour& mode);
+
 class PictureView {
 public:
     bool Create(const hostgl::Api& gl, const viewgl::Api& vgl, std::string* error);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/core/param_controls.h"
 #include "host/core/param_settings.h"
 
 namespace fs = std::filesystem;
@@ -18,19 +19,21 @@ std::string PresetText(const std::vector<HostParam>& params, const std::vector<f
         const HostParam& p = params[i];
         const float v = values[i];
         const auto option = static_cast<std::size_t>(std::lround(v));
-        if (p.type == FF_TYPE_OPTION && v >= 0.0f && option < p.options.size() &&
-            !p.options[option].empty()) {
-            json[p.name] = p.options[option];
-        } else if (p.type == FF_TYPE_BOOLEAN) {
-            json[p.name] = v >= 0.5f;
-        } else if (p.type == FF_TYPE_TEXT || p.type == FF_TYPE_FILE || p.type == FF_TYPE_BUFFER ||
-                   p.type == FF_TYPE_EVENT) {
-            continue;  // not a float setting: a look does not hold it
-        } else {
-            // A float widened to double prints the shortest text that reads
-            // back as the same double, hence the same float.
-            json[p.name] = static_cast<double>(v);
+        switch (ControlKindOf(p)) {
+            case ControlKind::Options:
+                if (v >= 0.0f && option < p.options.size() && !p.options[option].empty()) {
+                    json[p.name] = p.options[option];
+                    continue;
+                }
+                break;
+            case ControlKind::Toggle: json[p.name] = v >= 0.5f; continue;
+            case ControlKind::Event:
+            case ControlKind::None: continue;  // not a float setting: a look does not hold it
+            default: break;
         }
+        // A float widened to double prints the shortest text that reads
+        // back as the same double, hence the same float.
+        json[p.name] = static_cast<double>(v);
     }
     return json.dump(2) + "\n";
 }

@@ -7,6 +7,7 @@
 struct ViewAction {
     enum Kind {
         kSet,          // text: NAME=VALUE, as --set takes it
+        kValue,        // text: a parameter's name; number: its value, exactly (the panel)
         kTap,          // one tap-tempo tap
         kBpm,          // number: the tempo
         kSpeed,        // number: the speed factor

@@ -10,6 +10,7 @@
 #include "effect/stage_threshold.h"
 #include "gl/shader_program.h"
 #include "shaders/comb.glsl.h"
+#include "shaders/clump.glsl.h"
 #include "shaders/common.glsl.h"
 #include "shaders/composite.glsl.h"
 #include "shaders/flow.glsl.h"
@@ -133,7 +134,8 @@ TEST(LibraryText, SnoiseBeginsAndEndsWithANewline) {
 
 TEST(LibraryText, LibrariesCarryNoVersionLineAndNoMarkers) {
     for (const std::string& library : {kCommon, kSnoise, std::string(silkrun::kPictureUVGLSL),
-                                       std::string(silkrun::kFlowFieldGLSL)}) {
+                                       std::string(silkrun::kFlowFieldGLSL),
+                                       std::string(silkrun::kClumpGLSL)}) {
         EXPECT_EQ(library.find("#version"), std::string::npos);
         EXPECT_EQ(library.find("//#include"), std::string::npos);
     }
@@ -172,16 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
     Passes, PassTextOpening,
     ::testing::Values(PassText{"sim", silkrun::kSimFragmentGLSL, kBothHeader.c_str()},
                       PassText{"strand", silkrun::kStrandFragmentGLSL, kCommonHeader.c_str()},
+                      PassText{"strand_vertex", silkrun::kStrandVertexGLSL, kCommonHeader.c_str()},
                       PassText{"flow", silkrun::kFlowFragmentGLSL, kBothHeader.c_str()},
                       PassText{"comb", silkrun::kCombFragmentGLSL, kCommonHeader.c_str()},
                       PassText{"light", silkrun::kLightFragmentGLSL, kBothHeader.c_str()},
                       PassText{"comp", silkrun::kCompositeFragmentGLSL, kBothHeader.c_str()}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PassTextHeader, StrandVertexStageCarriesNoMarker) {
-    const std::string vertex = silkrun::kStrandVertexGLSL;
-    EXPECT_TRUE(StartsWith(vertex, "#version 410 core\n"));
-    EXPECT_EQ(vertex.find("//#include"), std::string::npos);
-}
 
 }  // namespace

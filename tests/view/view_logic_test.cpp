@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/core/fit_rect.h"
 #include "host/view/beat_follower.h"
+#include "host/view/key_map.h"
 #include "host/view/live_clock.h"
 #include "host/view/panel_layout.h"
 #include "host/view/preset_store.h"
@@ -247,25 +249,31 @@ TEST(LayoutPanel, GroupsInOrderAndColoursFolded) {
             line += " " + std::to_string(r.index) + "/" + std::to_string(static_cast<int>(r.kind));
         seen.push_back(line);
     }
-    auto k = [](RowKind kind) { return std::to_string(static_cast<int>(kind)); };
+    auto k = [](ControlKind kind) { return std::to_string(static_cast<int>(kind)); };
     const std::vector<std::string> expected = {
-        "Look: 0/" + k(RowKind::kCombo) + " 1/" + k(RowKind::kSlider) + " 6/" + k(RowKind::kToggle),
-        "Colour: 2/" + k(RowKind::kColour) + " 5/" + k(RowKind::kSlider),
-        "Parameters: 7/" + k(RowKind::kInteger) + " 8/" + k(RowKind::kUnsupported),
-        "Output: 9/" + k(RowKind::kSlider) + " 10/" + k(RowKind::kCombo) + " 11/" +
-            k(RowKind::kEvent),
+        "Look: 0/" + k(ControlKind::Options) + " 1/" + k(ControlKind::Slider) + " 6/" +
+            k(ControlKind::Toggle),
+        "Colour: 2/" + k(ControlKind::Colour) + " 5/" + k(ControlKind::Slider),
+        "Parameters: 7/" + k(ControlKind::Integer) + " 8/" + k(ControlKind::None),
+        "Output: 9/" + k(ControlKind::Slider) + " 10/" + k(ControlKind::Options) + " 11/" +
+            k(ControlKind::Event),
     };
     EXPECT_EQ(seen, expected);
 }
 
-TEST(Randomised, StaysInRangeAndKeepsMixAndQuality) {
+// What a random look leaves alone comes from the descriptions, not from names
+// the host knows.
+TEST(Randomised, StaysInRangeAndKeepsWhatTheDescriptionsKeep) {
     const std::vector<HostParam> params = SampleParams();
+    const ParamDescriptions descriptions({{"Mix", "How much.", {}, false, ""},
+                                          {"Quality", "How fine.", {}, false, ""},
+                                          {"Amount", "How far.", {}, true, ""}});
     std::vector<float> current = DefaultValues(params);
     current[9] = 0.33f;
     current[10] = 3.0f;
     bool anyChanged = false;
     for (std::uint32_t seed = 1; seed <= 50; ++seed) {
-        const std::vector<float> v = Randomised(params, current, seed);
+        const std::vector<float> v = Randomised(params, current, seed, descriptions);
         ASSERT_EQ(v.size(), params.size());
         EXPECT_EQ(v[9], 0.33f);
         EXPECT_EQ(v[10], 3.0f);
@@ -279,15 +287,34 @@ TEST(Randomised, StaysInRangeAndKeepsMixAndQuality) {
         anyChanged = anyChanged || v[1] != current[1];
     }
     EXPECT_TRUE(anyChanged);
+    // Without descriptions every value is a look's.
+    bool mixChanged = false;
+    for (std::uint32_t seed = 1; seed <= 20; ++seed)
+        mixChanged = mixChanged || Randomised(params, current, seed, {})[9] != current[9];
+    EXPECT_TRUE(mixChanged);
 }
 
-TEST(Conform, ClampsAndRoundsByKind) {
-    const std::vector<HostParam> params = SampleParams();
-    EXPECT_EQ(Conform(params[1], 5.0f), 2.0f);
-    EXPECT_EQ(Conform(params[1], -0.125f), -0.125f);
-    EXPECT_EQ(Conform(params[0], 1.4f), 1.0f);
-    EXPECT_EQ(Conform(params[6], 0.7f), 1.0f);
-    EXPECT_EQ(Conform(params[1], NAN), 0.25f);
+// Every key does what the table says, no key is bound twice, and every key's
+// name is shown beside the control that does the same or in the panel's list.
+TEST(KeyMap, EveryKeyReachesItsActionAndIsShownWithIt) {
+    std::set<int> seen;
+    for (const KeyBinding& k : KeyBindings()) {
+        SCOPED_TRACE(k.label);
+        EXPECT_TRUE(seen.insert(k.key).second) << "bound twice";
+        ViewAction action;
+        ASSERT_TRUE(KeyAction(k.key, action));
+        EXPECT_EQ(action.kind, k.action);
+        EXPECT_EQ(action.line, 0);
+        const std::string shown = WithKeys("Do it", k.action);
+        EXPECT_NE(shown.find(k.label), std::string::npos) << shown;
+        EXPECT_FALSE(std::string(k.what).empty());
+    }
+    ViewAction action;
+    EXPECT_FALSE(KeyAction('Z', action));
+    EXPECT_EQ(WithKeys("Reset all", ViewAction::kReset), "Reset all");
+    // Two keys for one action are both named.
+    const std::string step = WithKeys("Step", ViewAction::kStep);
+    EXPECT_EQ(step, "Step (. or Right)");
 }
 
 class PresetFiles : public ::testing::Test {

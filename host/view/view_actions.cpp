@@ -1,0 +1,117 @@
+// What each user action does, whether a key, the panel or a script asked.
+#include <GLFW/glfw3.h>
+
+#include <filesystem>
+
+#include "host/core/param_controls.h"
+#include "host/core/param_settings.h"
+#include "host/view/live_view.h"
+#include "host/view/panel_layout.h"
+#include "host/view/preset_store.h"
+#include "host/view/window_shot.h"
+
+void LiveView::PerformOrSay(const ViewAction& action) {
+    std::string error;
+    // Some failures are told as they happen (an input that will not open).
+    if (!Perform(action, &error) && error != state_.status) Say(error);
+}
+
+bool LiveView::Screenshot(std::string path, std::string* error) {
+    if (path.empty()) path = TimestampedName("view-shot", ".png");
+    Image output;
+    session_->ReadOutput(output);
+    if (!WriteScreenshot(path, output, error)) return false;
+    Say("wrote " + std::filesystem::absolute(path).string());
+    return true;
+}
+
+bool LiveView::Perform(const ViewAction& a, std::string* error) {
+    switch (a.kind) {
+        case ViewAction::kSet: {
+            SettingResult resolved;
+            if (!ResolveSetting(params_, a.text, resolved, error)) return false;
+            for (const ParamSetting& s : resolved.settings) state_.values[s.index] = s.value;
+            return true;
+        }
+        case ViewAction::kValue:
+            for (std::size_t i = 0; i < params_.size(); ++i)
+                if (params_[i].name == a.text) {
+                    state_.values[i] = Conform(params_[i], static_cast<float>(a.number));
+                    return true;
+                }
+            if (error) *error = "unknown parameter \"" + a.text + "\"";
+            return false;
+        // A tempo given by hand wins over the music's until following is switched back on.
+        case ViewAction::kTap:
+            audio_.TakeTempoByHand();
+            clock_.tempo().Tap(glfwGetTime(), clock_.time());
+            return true;
+        case ViewAction::kBpm:
+            audio_.TakeTempoByHand();
+            clock_.tempo().SetBpm(a.number);
+            return true;
+        case ViewAction::kFollowAudio: return audio_.SetFollowing(a.number != 0.0, error);
+        case ViewAction::kToggleFollowAudio: return audio_.SetFollowing(!state_.heard.follow, error);
+        case ViewAction::kSpeed: clock_.SetSpeed(a.number); return true;
+        case ViewAction::kPlay: clock_.SetPlaying(true); return true;
+        case ViewAction::kPause: clock_.SetPlaying(false); return true;
+        case ViewAction::kTogglePlay: clock_.SetPlaying(!clock_.playing()); return true;
+        case ViewAction::kStep: clock_.StepOnce(); return true;
+        case ViewAction::kScreenshot: return Screenshot(a.text, error);
+        case ViewAction::kWindowShot:
+            if (!WriteWindowShot(gl_, window_.framebufferWidth(), window_.framebufferHeight(),
+                                 a.text, error))
+                return false;
+            Say("wrote " + std::filesystem::absolute(a.text).string());
+            return true;
+        case ViewAction::kPresetSave:
+            if (!SavePreset(a.text, params_, state_.values, error)) return false;
+            Say("wrote " + std::filesystem::absolute(a.text).string());
+            state_.presets = FindPresets(presetFolders_);  // it may have gone into one of them
+            return true;
+        case ViewAction::kPresetLoad: {
+            std::vector<std::string> warnings;
+            if (!LoadPreset(a.text, params_, state_.values, &warnings, error)) return false;
+            Say("loaded " + a.text);
+            for (const std::string& w : warnings) Say("warning: " + w);
+            return true;
+        }
+        case ViewAction::kInput: {
+            const int before = failures_;
+            OpenInput(a.text == "performer" ? "" : a.text, false);
+            if (state_.inputSource != (a.text == "performer" ? "" : a.text) ||
+                failures_ != before) {
+                if (error) *error = state_.status;
+                return false;
+            }
+            return true;
+        }
+        case ViewAction::kView: {
+            const std::vector<DebugView>& views = probe_.Views();
+            for (std::size_t i = 0; i < views.size(); ++i)
+                if (a.text == views[i].label) {
+                    state_.debugView = static_cast<int>(i);
+                    return true;
+                }
+            if (error)
+                *error = probe_.hasTargets() ? "no debug view \"" + a.text + "\""
+                                             : "debug views need the profiling build of the effect";
+            return false;
+        }
+        case ViewAction::kRecordStart:
+            if (recording_.recording()) return true;
+            return recording_.Toggle(a.text, *session_, FrameRate(), error);
+        case ViewAction::kRecordStop:
+            if (!recording_.recording()) return true;
+            return recording_.Toggle("", *session_, FrameRate(), error);
+        case ViewAction::kRecordToggle: return recording_.Toggle("", *session_, FrameRate(), error);
+        case ViewAction::kToggleOverlay: overlay_ = !overlay_; return true;
+        case ViewAction::kRandomise:
+            state_.values = Randomised(params_, state_.values, randomSeed_++, descriptions_);
+            return true;
+        case ViewAction::kReset: state_.values = DefaultValues(params_); return true;
+        case ViewAction::kWait: return true;
+        case ViewAction::kQuit: quit_ = true; return true;
+    }
+    return true;
+}
