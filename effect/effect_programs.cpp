@@ -26,3 +26,23 @@ void EffectPrograms::SetEnabled(bool on) {
 void EffectPrograms::SetParallelBuilds(bool on) {
     for (StageVariants& programs : programs_) programs.SetParallelBuilds(on);
 }
+
+void EffectPrograms::SetLive(bool live) {
+    for (StageVariants& programs : programs_) programs.SetLive(live);
+}
+
+void EffectPrograms::SetAhead(bool ahead) {
+    for (StageVariants& programs : programs_) programs.SetAhead(ahead);
+}
+
+bool EffectPrograms::TakeWork() {
+    bool work = false;
+    for (StageVariants& programs : programs_) work = programs.TakeWork() || work;
+    return work;
+}
+
+bool EffectPrograms::Building() const {
+    for (const StageVariants& programs : programs_)
+        if (programs.building()) return true;
+    return false;
+}

@@ -25,6 +25,14 @@ public:
     void SetEnabled(bool on);
     // Off: as on a driver without parallel builds, no leaner build is started.
     void SetParallelBuilds(bool on);
+    // Live or offline selection (StageVariants::SetLive) for every pass.
+    void SetLive(bool live);
+    // Trial draws ahead of need, or real draws (StageVariants::SetAhead).
+    void SetAhead(bool ahead);
+    // Whether any pass's Selects did work since the last call (StageVariants::TakeWork).
+    bool TakeWork();
+    // Whether any leaner build is still in the driver's hands.
+    bool Building() const;
 
 private:
     std::vector<StageVariants> programs_;

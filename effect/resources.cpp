@@ -4,6 +4,7 @@
 #include "effect/noise_texture.h"
 #include "effect/program_table.h"
 #include "effect/silkrun.h"
+#include "framework/frame_clock.h"
 
 const StageVariants* Silkrun::programs(Pass pass) const {
     return programs_ ? &programs_->of(pass) : nullptr;
@@ -26,6 +27,12 @@ bool Silkrun::CreateGLResources() {
     programs_ = AcquirePrograms();
     if (!programs_) return false;
     for (const PassRow& row : kPassTable) passes_[PassIndex(row.pass)]->Attach(programs_->of(row.pass));
+    // Offline renders (a fixed frame step) want every frame to carry the
+    // effect and do not mind the wait; live hosts must never wait.
+    live_ = !fx::FixedStepConfigured();
+    programs_->SetLive(live_);
+    showing_ = !live_;
+    settled_ = false;
     const std::vector<unsigned char> bytes = MakeNoiseBytes();
     return noise_.Create(kNoiseSize, kNoiseSize, GL_R8, GL_LINEAR, GL_REPEAT, bytes.data(), GL_RED,
                          GL_UNSIGNED_BYTE, false);
@@ -36,5 +43,6 @@ void Silkrun::ReleaseGLResources() {
     programs_ = nullptr;
     for (std::unique_ptr<EffectPass>& pass : passes_) pass->Release();
     noise_.Release();
+    passThrough_.Release();
     profiler_.Release();
 }

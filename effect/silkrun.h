@@ -1,6 +1,8 @@
 #pragma once
 // The Silkrun effect: wet glossy hair strands flowing over the performer.
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "effect/effect_clocks.h"
 #include "effect/effect_programs.h"
@@ -9,6 +11,7 @@
 #include "effect/pass_table.h"
 #include "effect/passes/effect_pass.h"
 #include "framework/fx_plugin.h"
+#include "gl/input_copy.h"
 #include "gl/texture.h"
 
 class Silkrun : public fx::FxPlugin {
@@ -39,9 +42,27 @@ public:
     // Whether the pass drew in the last frame.
     bool drew(Pass pass) const { return outputs_.drawn[PassIndex(pass)]; }
     const fx::Texture& noiseTexture() const { return noise_; }
+    // Live: whether frames show the effect yet (until then they show the input).
+    bool showing() const { return showing_; }
+    // Live: whether every program that any setting of the stage controls
+    // selects has drawn once in its binding state, so no change waits for the driver.
+    bool settled() const { return settled_; }
+    // Whether any program cost the driver work (a build step, or a first draw
+    // in a binding state) since the last call; for tests and tools.
+    bool TakeProgramWork() { return programs_ && programs_->TakeWork(); }
 
 private:
     float Value(int index) const { return ParamValues()[index]; }
+    // Live start-up and warm-up (warm_up.cpp): false while the frame must
+    // show the input instead of the effect.
+    bool Prepare(const fx::FrameContext& host);
+    // Runs the passes with these settings, drawing one pixel each, and stops
+    // after the first pass whose program cost the driver work; true when some
+    // work was done or a build is still in the driver's hands.
+    bool TrialRun(const fx::FrameContext& host, const float* params, bool ahead);
+    // The settings of trial number k: the current ones with some of the
+    // stage controls flipped on or off.
+    const float* TrialSettings(int k);
 
     ParamIndex p_{};
 
@@ -58,4 +79,19 @@ private:
 
     EffectClocks clocks_;
     PassProfiler profiler_;
+
+    // Live (no fixed frame step): frames pass the input through until the
+    // programs they need have drawn once; then the following frames warm, a
+    // step per frame, what any setting of the stage controls would select.
+    bool live_ = false;
+    bool showing_ = false;
+    bool settled_ = false;
+    fx::InputCopy passThrough_;
+    std::vector<float> defaults_;  // every parameter's default, for turning a control back on
+    std::vector<float> trial_;      // one trial's settings; sized once
+    // The output size and quality the trials were made for.
+    std::uint32_t warmedWidth_ = 0, warmedHeight_ = 0;
+    float warmedQuality_ = -1.0f;
+    int nextTrial_ = 0;
+    int quietTrials_ = 0;
 };

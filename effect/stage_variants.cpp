@@ -11,6 +11,7 @@ StageVariants::StageVariants(const char* fragmentText, const char* name,
       vertex_(vertexText),
       programs_(std::size_t{1} << count),
       failed_(std::size_t{1} << count, 0),
+      specialised_(std::size_t{1} << count, 0),
       current_(FullSet()) {}
 
 bool StageVariants::BuildFull() {
@@ -34,9 +35,14 @@ bool StageVariants::Advance(unsigned stages) {
     if (program.id()) return true;
     if (!program.pending()) {
         program.Start(Text(stages).c_str(), name_, vertex_, SilkrunPieces());
+        work_ = true;
         return false;
     }
-    if (!program.Ready()) return false;
+    const bool wasLinking = program.linking();
+    if (!program.Ready()) {
+        if (program.linking() != wasLinking) work_ = true;
+        return false;
+    }
     if (program.Finish()) return true;
     failed_[stages] = 1;
     return false;
@@ -45,12 +51,39 @@ bool StageVariants::Advance(unsigned stages) {
 fx::ShaderProgram& StageVariants::Select(unsigned stages) {
     stages &= FullSet();
     const bool lean = enabled_ && parallel_ && stages != FullSet() && !failed_[stages];
-    current_ = lean && Advance(stages) ? stages : FullSet();
+    if (!live_) {
+        current_ = lean && Advance(stages) ? stages : FullSet();
+        return programs_[current_];
+    }
+    // Live, only a trial draw ahead starts or advances a build, and a real
+    // frame takes a leaner build only once a trial has drawn with it in this state.
+    const bool built =
+        lean && (programs_[stages].id() != 0 || (ahead_ && Advance(stages)));
+    const bool usable = built && (ahead_ || Specialised(stages));
+    current_ = usable ? stages : FullSet();
+    if (!Specialised(current_)) {
+        specialised_[current_] |= std::uint64_t{1} << inputs_;
+        work_ = true;
+    }
     return programs_[current_];
+}
+
+bool StageVariants::TakeWork() {
+    const bool work = work_;
+    work_ = false;
+    return work;
+}
+
+bool StageVariants::building() const {
+    for (const fx::ShaderProgram& program : programs_)
+        if (program.pending()) return true;
+    return false;
 }
 
 void StageVariants::Release() {
     for (fx::ShaderProgram& program : programs_) program.Release();
     for (char& failed : failed_) failed = 0;
+    for (std::uint64_t& states : specialised_) states = 0;
     current_ = FullSet();
+    work_ = false;
 }

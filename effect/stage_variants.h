@@ -10,6 +10,14 @@
 // it and draws with the full program until the driver reports it complete.
 // Without parallel builds the full program is always used: a frame never
 // waits for a build.
+//
+// Live, drivers also specialise a program at its first draw in each binding
+// state (which earlier passes' textures are bound), and that can cost many
+// frames on a software rasteriser. A live set therefore draws a real frame
+// only with builds that have drawn once in that state; trial draws ahead of
+// need (SetAhead) make those first draws before they are needed, and every
+// Select records the work it did so a caller can bound it to a step per frame.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +52,22 @@ public:
     // Off: every frame uses the full program, for comparing against it.
     void SetEnabled(bool enabled) { enabled_ = enabled; }
 
+    // Live: a real frame draws only with a build that has already drawn in the
+    // same binding state, and starts no build itself. Off (rendering offline):
+    // any finished build is used at once, as its first draw costs only time.
+    void SetLive(bool live) { live_ = live; }
+    // The passes that drew before this one in the coming draw, bit i for pass
+    // i: whether their textures are bound is part of what drivers specialise on.
+    void SetInputs(unsigned drawnMask) { inputs_ = drawnMask % kInputStates; }
+    // On: the next Selects are trial draws ahead of need, which also start
+    // and advance leaner builds and draw with them as soon as they are built.
+    void SetAhead(bool ahead) { ahead_ = ahead; }
+    // Whether a Select since the last call did work the driver pays for on this
+    // thread: a build step, or a first draw in a binding state.
+    bool TakeWork();
+    // Whether a leaner build has been started and is not finished yet.
+    bool building() const;
+
     // The fragment text with the switches of the stages not in the set defined as 0.
     std::string Text(unsigned stages) const;
 
@@ -51,6 +75,12 @@ private:
     unsigned FullSet() const { return (1u << count_) - 1u; }
     // Starts, polls or finishes the set's build; true once it is usable.
     bool Advance(unsigned stages);
+public:
+    // Drawn-input masks: one bit per pass before this one (at most six).
+    static constexpr unsigned kInputStates = 64;
+
+private:
+    bool Specialised(unsigned stages) const { return (specialised_[stages] >> inputs_) & 1u; }
 
     const char* text_;
     const char* name_;
@@ -62,5 +92,11 @@ private:
     // By stage set; made once, at construction.
     std::vector<fx::ShaderProgram> programs_;
     std::vector<char> failed_;
+    // By stage set: bit m set once the build has drawn with drawn-input mask m.
+    std::vector<std::uint64_t> specialised_;
     unsigned current_;
+    bool live_ = false;
+    bool ahead_ = false;
+    unsigned inputs_ = 0;
+    bool work_ = false;
 };

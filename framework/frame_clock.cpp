@@ -49,6 +49,8 @@ FrameStep FrameClock::Advance() {
     return FrameStep{effectTime_, step, static_cast<float>(step)};
 }
 
+bool FixedStepConfigured() { return FixedStep() > 0.0; }
+
 void SetMonotonicClockForTesting(double (*clock)()) { g_clockOverride = clock; }
 
 void ResetFixedStepForTesting() {

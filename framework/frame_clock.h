@@ -26,6 +26,10 @@ private:
 // Seconds since the process's first clock reading, from the steady clock.
 double MonotonicSeconds();
 
+// Whether FXQIM_FIXED_DT sets the step: the frames are then being rendered
+// offline, each one standing for its step whatever the wall clock says.
+bool FixedStepConfigured();
+
 // Tests only: replace the clock (null restores it) and forget the fixed-step
 // setting so the next processed frame reads the environment again.
 void SetMonotonicClockForTesting(double (*clock)());

@@ -1,6 +1,6 @@
 #pragma once
 // The OpenGL 4.1 core subset the plug-in calls, under the standard GL names.
-// The thirteen OpenGL 1.1 functions are linked from the system GL library; the
+// The fifteen OpenGL 1.1 functions are linked from the system GL library; the
 // other 68 entry points live in a process-wide table that fx::LoadGLFunctions fills.
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,9 @@ void FX_GLAPI glEnable(GLenum cap);
 void FX_GLAPI glGenTextures(GLsizei n, GLuint* textures);
 GLenum FX_GLAPI glGetError(void);
 void FX_GLAPI glGetIntegerv(GLenum pname, GLint* data);
+GLboolean FX_GLAPI glIsEnabled(GLenum cap);
 void FX_GLAPI glPixelStorei(GLenum pname, GLint param);
+void FX_GLAPI glScissor(GLint x, GLint y, GLsizei width, GLsizei height);
 void FX_GLAPI glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                            GLsizei height, GLint border, GLenum format, GLenum type,
                            const void* pixels);
@@ -168,12 +170,15 @@ enum : GLenum {
     GL_ONE_MINUS_SRC_ALPHA = 0x0303,
     GL_BLEND = 0x0BE2,
     GL_VIEWPORT = 0x0BA2,
+    GL_SCISSOR_BOX = 0x0C10,
+    GL_SCISSOR_TEST = 0x0C11,
     GL_UNPACK_ALIGNMENT = 0x0CF5,
     GL_PACK_ALIGNMENT = 0x0D05,
     GL_TEXTURE_2D = 0x0DE1,
     GL_UNSIGNED_BYTE = 0x1401,
     GL_FLOAT = 0x1406,
     GL_COLOR = 0x1800,
+    GL_COLOR_BUFFER_BIT = 0x00004000,
     GL_RED = 0x1903,
     GL_RGBA = 0x1908,
     GL_NEAREST = 0x2600,

@@ -21,8 +21,13 @@ bool RenderTarget::Create(GLint width, GLint height, GLenum internalFormat, GLen
         Release();
         return false;
     }
+    // A new target starts transparent black all over, whatever scissor the
+    // caller has set for its own draws.
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissor) glDisable(GL_SCISSOR_TEST);
     const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     glClearBufferfv(GL_COLOR, 0, transparent);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
     return true;
 }

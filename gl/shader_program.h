@@ -32,6 +32,8 @@ public:
     bool Ready();
     bool Finish();
     bool pending() const { return pendingProgram_ != 0; }
+    // A started build whose link has been handed to the driver.
+    bool linking() const { return pendingProgram_ != 0 && linking_; }
 
     // Deletes the program, or a started build, and forgets the cached locations; the log stays.
     void Release();

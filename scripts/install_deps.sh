@@ -2,9 +2,11 @@
 # Installs what the build and the tests need on a Debian machine. Asks dpkg
 # first, so a machine that has everything pays nothing.
 #
-# usage: install_deps.sh [--demo]
+# usage: install_deps.sh [--demo | --guide]
 #   --demo  only what the demo needs: the Linux plug-in, fxhost's headless
 #           commands and the ffmpeg program (no tests, Windows, clang, OBS or view)
+#   --guide everything, and the browser that scripts/screenshot_guide.sh uses
+#           to look over the guide page (no test needs it)
 set -euo pipefail
 
 # The Linux plug-in and fxhost render (Mesa's EGL and software GL for machines
@@ -27,14 +29,14 @@ full_packages=(
   clang libclang-rt-14-dev
   python3 python3-pefile
   fonts-dejavu-core
-  chromium
   git zip unzip
 )
 
 case "${1:-}" in
   --demo) packages=("${demo_packages[@]}") ;;
   "") packages=("${demo_packages[@]}" "${full_packages[@]}") ;;
-  *) echo "usage: install_deps.sh [--demo]" >&2; exit 2 ;;
+  --guide) packages=("${demo_packages[@]}" "${full_packages[@]}" chromium) ;;
+  *) echo "usage: install_deps.sh [--demo | --guide]" >&2; exit 2 ;;
 esac
 
 missing=()

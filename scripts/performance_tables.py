@@ -154,20 +154,72 @@ def hitches(plugin):
             return json.load(f)
 
 
-def hitch_section(plugin, before=None, before_label="the earlier build"):
-    """The stall table: milliseconds and steady frames, cache off and on."""
+def measured_hitches(plugin, before, data):
+    """The figures of both builds; kept in data (a JSON file) when given, and
+    read from it when it exists, so the text can be rewritten without measuring."""
+    if data and os.path.exists(data):
+        with open(data) as f:
+            saved = json.load(f)
+        return [(name, saved[name]) for name in ("now", "before") if name in saved]
     columns = [("now", hitches(plugin))] + ([("before", hitches(before))] if before else [])
+    if data:
+        with open(data, "w") as f:
+            json.dump(dict(columns), f, indent=1)
+    return columns
+
+
+def warm_up_text(figures):
+    """What the first instance's warm-up cost, frame by frame, in one column."""
+    c = figures["Cache off"]
+    steady = c["steady_ms"]
+    start = c.get("start_calls_ms", [])
+    rows = {r["event"]: r for r in c["rows"]}
+    shown = rows.get("first instance: frames that showed the input", {}).get("count", 0)
+    lines = []
+    if shown and len(start) > shown:
+        names = [row for row in PASS_ORDER][:int(shown)]
+        costs = ", ".join(f"{n} {ms:.0f} ms ({ms / steady:.1f})" for n, ms in zip(names, start))
+        lines.append(
+            f"With the cache off, each frame that showed the input made one program draw for the "
+            f"first time, in pass order: {costs}; the next frame was the first full one "
+            f"({start[int(shown)]:.0f} ms, {start[int(shown)] / steady:.1f} steady frames).")
+    after = rows.get("first instance: frames over 1.5 steady frames after that", {}).get("count")
+    longest = rows.get("first instance: longest frame call after that", {}).get("ms")
+    settled = rows.get("first instance: from instantiate to the last frame over 1.5 steady frames",
+                       {}).get("ms")
+    if after is not None and longest is not None and settled is not None:
+        lines.append(
+            f"Warming every leaner build in every binding state afterwards took {after:.0f} frames "
+            f"over 1.5 steady frames, the longest {longest:.0f} ms ({longest / steady:.1f} steady "
+            f"frames); the last of them ended {settled / 1000:.1f} s after the instance was "
+            f"created. From then on every variant is warm; what is left is a round of trials "
+            f"that find nothing to do (a few one-pixel draws a frame, several frames), after "
+            f"which the frames do nothing but the effect.")
+    return " ".join(lines)
+
+
+PASS_ORDER = ["sim", "strand", "flow", "comb", "light", "composite"]
+
+
+def hitch_section(plugin, before=None, before_label="the earlier build", data=None):
+    """The stall table: milliseconds and steady frames, cache off and on."""
+    columns = measured_hitches(plugin, before, data)
     w, h = HITCH_SIZE
     lines = [
         "A VJ host calls every effect on its one render thread, so whatever an effect blocks "
-        "there freezes the whole output. `fxhost bench --hitch` measures the stalls: creating "
-        "an instance and its first frame, a second instance on the same GL context, and for "
-        "each control change that selects another program the first frame after it and the "
-        "worst of the eight after that. Each column is a fresh process: Mesa's shader cache "
-        "off (`MESA_SHADER_CACHE_DISABLE=true`, what a first show on a new machine or after a "
-        "driver update meets) and on (a cache filled by one earlier run). "
+        "there freezes the whole output. `fxhost bench --hitch` measures the stalls as a live "
+        "host meets them (the wall clock, no fixed frame step): the first instance's creation, "
+        "its longest frame call in its first 5 seconds, how many of its frames showed the input "
+        "while it warmed up, when the effect showed in full, its longest frame call after that "
+        "and how many frames were still over 1.5 steady frames; a second instance on the same "
+        "GL context; and for each control change that selects other programs, and its undo, "
+        "the first frame after it and the worst of the eight after that. Each column is a "
+        "fresh process: Mesa's shader cache off (`MESA_SHADER_CACHE_DISABLE=true`, what a "
+        "first show on a new machine or after a driver update meets) and on (a cache filled "
+        "by one earlier run). "
         f"{w} × {h}, in milliseconds and in steady frames of the same run"
-        + (f"; before: {before_label}." if before else ".") + "\n"]
+        + (f"; before: {before_label}." if any(n == "before" for n, _ in columns) else ".")
+        + "\n"]
     head = "| Event |"
     rule = "|---|"
     for name, figures in columns:
@@ -181,33 +233,63 @@ def hitch_section(plugin, before=None, before_label="the earlier build"):
         for _, figures in columns:
             for cache in ("Cache off", "Cache on"):
                 c = figures[cache]
-                ms = c["rows"][i]["ms"]
+                row = c["rows"][i]
+                if "count" in row:
+                    cells += [f"{row['count']:.0f}", ""]
+                    continue
+                ms = row["ms"]
                 cells += [f"{ms:.0f}", f"{ms / c['steady_ms']:.1f}"]
         lines.append("| " + " | ".join(cells) + " |")
     steady = ", ".join(f"{name} {figures[c]['steady_ms']:.0f} ms ({c.lower()})"
                        for name, figures in columns for c in ("Cache off", "Cache on"))
     lines.append(f"\nSteady frames: {steady}.\n")
+    lines.append(warm_up_text(columns[0][1]) + "\n")
     lines.append(HITCH_TEXT)
     return (HITCH_TITLE, lines)
 
 
 HITCH_TEXT = """\
-Instances on one GL context share their programs: the first builds them, a
-second one's creation and first frame cost about one steady frame instead of
-the whole build again. Leaner builds of the light and composite programs are
-started during a frame only where the driver offers parallel builds
-(`GL_KHR_parallel_shader_compile`), polled without waiting, and drawn with once
-complete; the full program draws the same picture until then. llvmpipe offers
-the extension but still works on the calling thread: it compiles the GLSL
-inside `glCompileShader` and links it inside `glLinkProgram`, so the effect
-gives the link a frame of its own after the compiles (the "first frame after"
-rows stay within about one steady frame), and it generates the machine code of
-a program the first time that program draws (the "worst of the next eight"
-rows, several steady frames with the cache off). No effect can move that last
-step off the host's thread on this driver; with the shader cache on, which is
-how a machine that has shown the effect before runs, every frame stays within
-about one steady frame. A driver that compiles in its own threads (most GPU
-drivers) keeps all of it off the host's thread.
+Where the time goes, measured on this driver (llvmpipe, cache off, 640 × 360,
+the composite program alone, two runs each): compiling and linking take 0.3 to
+0.5 s, inside `glCompileShader` and `glLinkProgram` although the driver offers
+`GL_KHR_parallel_shader_compile`; the program's first draw takes 1.9 to 2.3 s,
+because that is when the driver generates its machine code, for the formats
+and binding state of that draw; later draws take 20 to 130 ms. A first draw
+into a tiny target with the same formats on the host's own context cuts the
+first real draw to 58 to 69 ms: what the driver made carries over. The same
+draw made on a worker thread with its own context shared with the host's
+leaves the host's first draw at 2.2 s: the machine code belongs to the context
+that drew. A worker thread can take the compile and link (0.3 to 0.5 s of the
+instance's creation) off the host's thread, but not the first draw, which is
+the longest step and cannot be split; so the plug-in keeps its build in the
+instance's creation, where a failure still fails the creation as hosts expect,
+and starts no thread.
+
+What it does instead is choose when each first draw happens. A live instance
+shows the input unchanged (a blit, no program) until the programs the current
+settings need have drawn once, each in a frame of its own under a one-pixel
+scissor, in exactly the state of a real frame; the effect's clocks stand still
+meanwhile, so the first full frame is the one an offline render starts with.
+The following frames do the same for every on/off pattern of the stage
+controls, building the leaner light and composite programs on the way, a
+program per frame; a real frame draws only with a build that has drawn before
+in its state, and otherwise with the full program, which draws the same
+picture. Once every variant is warm, no control change costs the driver
+anything and the steady frame is what it was. On llvmpipe the longest frame
+call is therefore the single longest first draw (the sim program's, with the
+cache off), which no plug-in can shorten on this driver; with the shader cache
+on no frame went over about 2.3 steady frames. A driver that compiles and
+specialises in threads of its own (most GPU drivers) should pay far less; no
+such driver could be measured here.
+With a fixed frame step (`fxhost render`, validation, the tests) frames are
+rendered offline and every one carries the effect from the first, as before.
+
+This machine's two cores are shared with other work, so every figure above
+is noisy; read them in steady frames of the same column. The steady frame of
+a "now" column is the median of the watch's last 100 frames, which can still
+hold trials of the warm-up's last round: the frame itself is unchanged, as
+`fxhost bench` shows (640 × 360, 30 frames, two interleaved runs each: before
+159 and 162 ms, now 150 and 152 ms).
 """
 
 
@@ -231,10 +313,14 @@ def main():
     parser.add_argument("--before-label", default="the earlier build")
     parser.add_argument("--hitches-only", action="store_true",
                         help="only measure the stalls and rewrite their section")
+    parser.add_argument("--hitch-data",
+                        help="JSON file for the stall figures: written after measuring, "
+                             "read instead of measuring when it exists")
     args = parser.parse_args()
 
     if args.hitches_only:
-        title, lines = hitch_section(RELEASE_PLUGIN, args.before, args.before_label)
+        title, lines = hitch_section(RELEASE_PLUGIN, args.before, args.before_label,
+                                     args.hitch_data)
         replace_section(OUT, title, lines)
         print(f"rewrote the stall section of {OUT}")
         return

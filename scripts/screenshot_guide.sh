@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/out/guide-page.png}
 mkdir -p "$(dirname "$out")"
 chromium=$(command -v chromium || command -v chromium-browser || true)
-[ -n "$chromium" ] || { echo "screenshot_guide.sh: needs chromium (apt install chromium)" >&2; exit 2; }
+[ -n "$chromium" ] || { echo "screenshot_guide.sh: needs chromium (bash scripts/install_deps.sh --guide)" >&2; exit 2; }
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
 # Flags for a machine without a desktop or a network: no GPU, no sandbox for

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +20,6 @@
 
 #include "host/core/command_failure.h"
 #include "host/core/executable_path.h"
-#include "host/core/fixed_step.h"
 #include "host/core/frame_driver.h"
 #include "host/core/headless_host.h"
 #include "host/core/host_target.h"
@@ -57,8 +57,9 @@ constexpr int kFollowingFrames = 8;
 
 class Probe {
 public:
-    explicit Probe(HeadlessHost& v, int width, int height) : v_(v), w_(width), h_(height) {
-        UploadPicture(v.gl, MakePerformer(width, height, 0.0), input_);
+    explicit Probe(HeadlessHost& v, int width, int height)
+        : v_(v), w_(width), h_(height), picture_(MakePerformer(width, height, 0.0)) {
+        UploadPicture(v.gl, picture_, input_);
         MakeTarget(v.gl, width, height, TargetFormat::kFloats, output_, nullptr);
     }
     ~Probe() {
@@ -91,6 +92,21 @@ public:
         return true;
     }
 
+    // Whether the last frame's output is the input unchanged: a frame that
+    // passed the picture through.
+    bool ShowsInput() {
+        FloatPicture out;
+        ReadFramebuffer(v_.gl, output_.framebuffer, w_, h_, out);
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const std::uint8_t* in = picture_.Pixel(x, y);
+                const float* got = &out.rgba[(static_cast<std::size_t>(y) * w_ + x) * 4];
+                for (int c = 0; c < 4; ++c)
+                    if (std::fabs(got[c] - in[c] / 255.0f) > 1.0f / 512.0f) return false;
+            }
+        return true;
+    }
+
 private:
     FrameDriver& DriverOf(FFInstanceID instance) {
         std::unique_ptr<FrameDriver>& driver = drivers_[instance];
@@ -104,6 +120,7 @@ private:
     HeadlessHost& v_;
     std::map<FFInstanceID, std::unique_ptr<FrameDriver>> drivers_;
     int w_, h_;
+    Image picture_;
     InputTexture input_;
     HostTarget output_;
 };
@@ -142,26 +159,88 @@ bool RunProbe(const BenchOptions& o, nlohmann::json& figures, std::string* error
 }
 #endif
 
-// One column of the table, measured in this process; false with a reason.
+// How long the first instance is watched: what a VJ meets after dropping the
+// effect on a layer.
+constexpr double kWatchSeconds = 5.0;
+// Frames in a row that must stay near the steady frame before the warm-up
+// counts as over, and the longest the watch may go on to find them.
+constexpr int kQuietFrames = 100;
+constexpr double kQuietFactor = 1.5;
+constexpr double kWatchLimitSeconds = 90.0;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+nlohmann::json Count(const std::string& event, double count) {
+    return {{"event", event}, {"count", count}};
+}
+
+// One column of the table, measured in this process as a live host meets it
+// (the wall clock, no fixed frame step); false with a reason.
 bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason) {
-    SetFixedFrameStep(1.0 / 60.0);
     HeadlessHost v;
     if (!v.Open(o.library, reason)) return false;
     Probe probe(v, o.width, o.height);
 
-    nlohmann::json rows = nlohmann::json::array();
     FFInstanceID first = nullptr, second = nullptr;
-    rows.push_back(Row("first instance: instantiate",
-                       probe.Time([&] { first = v.library.Instantiate(o.width, o.height); })));
+    const Clock::time_point created = Clock::now();
+    const double instantiateMs =
+        probe.Time([&] { first = v.library.Instantiate(o.width, o.height); });
     if (!first) {
         *reason = "the plug-in could not create an instance";
         return false;
     }
-    rows.push_back(Row("first instance: first frame", probe.Frame(first)));
 
-    std::vector<double> steady;
-    for (int i = 0; i < 12; ++i) steady.push_back(probe.Frame(first));
-    const double steadyMs = Median(steady);
+    // Watch the first instance: every frame call timed, each read back until
+    // the first that shows the effect.
+    std::vector<double> calls, endings;
+    int passedThrough = 0;
+    double showingMs = -1.0;
+    while (true) {
+        const double ms = probe.Frame(first);
+        calls.push_back(ms);
+        endings.push_back(Since(created));
+        if (showingMs < 0.0) {
+            if (probe.ShowsInput()) {
+                ++passedThrough;
+            } else {
+                showingMs = endings.back();
+            }
+        }
+        const double elapsed = endings.back() / 1000.0;
+        if (elapsed > kWatchLimitSeconds) break;
+        if (elapsed < kWatchSeconds || showingMs < 0.0 ||
+            static_cast<int>(calls.size()) < kQuietFrames)
+            continue;
+        const std::vector<double> tail(calls.end() - kQuietFrames, calls.end());
+        const double median = Median(tail);
+        if (*std::max_element(tail.begin(), tail.end()) < kQuietFactor * median) break;
+    }
+    const double steadyMs =
+        Median(std::vector<double>(calls.end() - std::min<std::size_t>(calls.size(), kQuietFrames),
+                                   calls.end()));
+    double longest = 0.0, settledMs = 0.0, longestAfter = 0.0;
+    int slowAfter = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (endings[i] - calls[i] <= kWatchSeconds * 1000.0) longest = std::max(longest, calls[i]);
+        const bool slow = calls[i] >= kQuietFactor * steadyMs;
+        if (slow) settledMs = endings[i];
+        if (static_cast<int>(i) > passedThrough) {
+            longestAfter = std::max(longestAfter, calls[i]);
+            slowAfter += slow ? 1 : 0;
+        }
+    }
+
+    nlohmann::json rows = nlohmann::json::array();
+    rows.push_back(Row("first instance: instantiate", instantiateMs));
+    rows.push_back(Row("first instance: longest frame call in its first 5 s", longest));
+    rows.push_back(Count("first instance: frames that showed the input", passedThrough));
+    rows.push_back(Row("first instance: from instantiate to the effect in full", showingMs));
+    rows.push_back(Row("first instance: longest frame call after that", longestAfter));
+    rows.push_back(Count("first instance: frames over 1.5 steady frames after that", slowAfter));
+    rows.push_back(Row("first instance: from instantiate to the last frame over 1.5 steady frames",
+                       settledMs));
 
     rows.push_back(Row("second instance: instantiate",
                        probe.Time([&] { second = v.library.Instantiate(o.width, o.height); })));
@@ -171,22 +250,31 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
     }
     rows.push_back(Row("second instance: first frame", probe.Frame(second)));
     v.library.Deinstantiate(second);
+    // The warm-up after the second instance's frame, before the changes.
+    for (int i = 0; i < kQuietFrames; ++i) probe.Frame(first);
 
     for (const Change& change : StageSwitches(v.params, v.library.info().uniqueId)) {
-        const std::string label = "\"" + change.name + "\" → " + change.value;
         // The default, to undo the change with.
-        std::string undo;
+        std::string undo, undoValue;
         for (const HostParam& p : v.params)
-            if (p.name == change.name) undo = p.name + "=" + std::to_string(p.defaultValue);
+            if (p.name == change.name) {
+                undoValue = std::to_string(p.defaultValue);
+                undo = p.name + "=" + undoValue;
+            }
         if (undo.empty() || !probe.Set(first, change.name + "=" + change.value)) continue;
-        rows.push_back(Row("first frame after " + label, probe.Frame(first)));
-        double worst = 0.0;
-        for (int i = 0; i < kFollowingFrames; ++i) worst = std::max(worst, probe.Frame(first));
-        rows.push_back(Row("worst of the next " + std::to_string(kFollowingFrames) +
-                               " frames after " + label,
-                           worst));
+        const auto measure = [&](const std::string& label) {
+            rows.push_back(Row("first frame after " + label, probe.Frame(first)));
+            double worst = 0.0;
+            for (int i = 0; i < kFollowingFrames; ++i) worst = std::max(worst, probe.Frame(first));
+            rows.push_back(Row("worst of the next " + std::to_string(kFollowingFrames) +
+                                   " frames after " + label,
+                               worst));
+        };
+        measure("\"" + change.name + "\" → " + change.value);
         probe.Set(first, undo);
-        for (int i = 0; i < 3; ++i) probe.Frame(first);
+        measure("\"" + change.name + "\" back to " + undoValue.substr(0, 4));
+        // Time for the warm-up that follows a change, as a show gives it.
+        for (int i = 0; i < kQuietFrames; ++i) probe.Frame(first);
     }
     v.library.Deinstantiate(first);
 
@@ -194,6 +282,11 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
                {"width", o.width},
                {"height", o.height},
                {"steady_ms", steadyMs},
+               {"start_calls_ms",
+                std::vector<double>(calls.begin(),
+                                    calls.begin() + std::min<std::size_t>(
+                                                        calls.size(),
+                                                        static_cast<std::size_t>(passedThrough) + 1))},
                {"rows", rows}};
     return true;
 }
@@ -219,6 +312,10 @@ void PrintTable(const BenchOptions& o, const std::vector<Column>& columns) {
         for (const Column& c : columns) {
             const double steady = c.figures.at("steady_ms").get<double>();
             const nlohmann::json& row = c.figures.at("rows").at(i);
+            if (row.contains("count")) {
+                std::printf(" %.0f frames | |", row.at("count").get<double>());
+                continue;
+            }
             const double ms = row.at("ms").get<double>();
             std::printf(" %.0f | %.1f |", ms, steady > 0 ? ms / steady : 0.0);
         }

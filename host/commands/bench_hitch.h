@@ -1,8 +1,10 @@
 #pragma once
-// `fxhost bench --hitch`: how long the host's thread stalls when an instance
-// is created, when it draws its first frame, and on the first frames after
-// each control change that selects another program, in milliseconds and in
-// steady frames. A stall there freezes every layer of a live show.
+// `fxhost bench --hitch`: how long the host's thread stalls, measured on the
+// wall clock as a live host runs: an instance's creation, its longest frame
+// call in its first seconds, the frames that showed the input while it warmed
+// up, when the effect showed in full, a second instance, and the first frames
+// after each control change that selects other programs, in milliseconds and
+// in steady frames. A stall there freezes every layer of a live show.
 #include "host/commands/bench_command.h"
 
 // The table, with the driver's shader cache off and on: each column measured

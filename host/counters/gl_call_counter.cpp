@@ -21,7 +21,9 @@ namespace {
     X(void, glGenTextures, (GLsizei n, GLuint* textures))                                  \
     X(GLenum, glGetError, (void))                                                          \
     X(void, glGetIntegerv, (GLenum pname, GLint* data))                                    \
+    X(GLboolean, glIsEnabled, (GLenum cap))                                                \
     X(void, glPixelStorei, (GLenum pname, GLint param))                                    \
+    X(void, glScissor, (GLint x, GLint y, GLsizei width, GLsizei height))                  \
     X(void, glTexImage2D,                                                                  \
       (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,     \
        GLint border, GLenum format, GLenum type, const void* pixels))                      \
@@ -141,7 +143,9 @@ extern "C" __attribute__((visibility("default"))) void* eglGetProcAddress(const 
 #define GLCOUNT_ARGS_glGenTextures (n, textures)
 #define GLCOUNT_ARGS_glGetError ()
 #define GLCOUNT_ARGS_glGetIntegerv (pname, data)
+#define GLCOUNT_ARGS_glIsEnabled (cap)
 #define GLCOUNT_ARGS_glPixelStorei (pname, param)
+#define GLCOUNT_ARGS_glScissor (x, y, width, height)
 #define GLCOUNT_ARGS_glTexImage2D \
     (target, level, internalformat, width, height, border, format, type, pixels)
 #define GLCOUNT_ARGS_glTexParameteri (target, pname, param)

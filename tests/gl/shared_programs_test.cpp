@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -312,10 +313,17 @@ const Settings kChanges[] = {
      {"Wrap Shine", 0.1f}, {"Mix", 1.0f}},
 };
 
-class FramesNeverWait : public SharedPrograms, public ::testing::WithParamInterface<bool> {};
+// With and without parallel builds; rendering offline (a fixed frame step)
+// and live, where the leaner builds are made by the warm-up frames.
+class FramesNeverWait : public SharedPrograms,
+                        public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+// A live instance's warm-up, a program a frame on this tiny picture.
+constexpr int kSettleFrames = 3000;
 
 TEST_P(FramesNeverWait, ForABuildThroughEveryControlChange) {
-    const bool parallel = GetParam();
+    const auto [parallel, live] = GetParam();
+    testgl::FixedFrameStep step(live ? nullptr : "0.016666668");
     FFInstanceID instance = Instantiate();
     ASSERT_NE(instance, nullptr);
     AsSilkrun(instance).UseParallelBuilds(parallel);
@@ -323,6 +331,9 @@ TEST_P(FramesNeverWait, ForABuildThroughEveryControlChange) {
     bool leanUsed = false;
     {
         BuildCallSpy spy;
+        for (int frame = 0; live && !AsSilkrun(instance).settled() && frame < kSettleFrames; ++frame)
+            ASSERT_EQ(scene_.Frame(instance), FF_SUCCESS);
+        ASSERT_EQ(AsSilkrun(instance).settled(), live);
         for (const Settings& change : kChanges) {
             for (const auto& [name, value] : change)
                 ASSERT_EQ(ffhost::SetParam(instance,
@@ -347,10 +358,12 @@ TEST_P(FramesNeverWait, ForABuildThroughEveryControlChange) {
     ASSERT_EQ(ffhost::Deinstantiate(instance), FF_SUCCESS);
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, FramesNeverWait, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Driver, FramesNeverWait,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
                          [](const auto& info) {
-                             return std::string(info.param ? "WithParallelBuilds"
-                                                           : "WithoutParallelBuilds");
+                             return std::string(std::get<0>(info.param) ? "WithParallelBuilds"
+                                                                        : "WithoutParallelBuilds") +
+                                    (std::get<1>(info.param) ? "Live" : "Offline");
                          });
 
 }  // namespace

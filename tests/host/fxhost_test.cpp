@@ -836,27 +836,39 @@ TEST_F(FxhostRender, SteadyFrameMakesOnlyTheGLCallsItNeeds) {
 }
 
 // The stall table: every event, with the driver's cache off and on, each
-// measured in a process of its own; a second instance on the same context
-// reuses the first one's programs instead of building its own.
+// measured in a process of its own as a live host runs; the first frames show
+// the input while the effect warms up, then the effect shows in full; a second
+// instance on the same context reuses the first one's programs.
 TEST_F(FxhostRender, HitchTableMeasuresEveryEventWithTheCacheOffAndOn) {
     const fs::path json = Out("hitch.json");
     const Outcome run = Fxhost({"bench", SILKRUN_PLUGIN_PATH, "--size", "64x36", "--hitch",
                                 "--json", json.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("| first instance: first frame |"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("| first instance: longest frame call in its first 5 s |"),
+              std::string::npos)
+        << run.out;
     const nlohmann::json figures = nlohmann::json::parse(ReadBytes(json));
     for (const char* column : {"Cache off", "Cache on"}) {
         SCOPED_TRACE(column);
         const nlohmann::json& c = figures.at(column);
         ASSERT_GT(c.at("steady_ms").get<double>(), 0.0);
-        std::map<std::string, double> ms;
-        for (const auto& row : c.at("rows")) ms[row.at("event")] = row.at("ms");
+        std::map<std::string, double> ms, count;
+        for (const auto& row : c.at("rows")) {
+            if (row.contains("count"))
+                count[row.at("event")] = row.at("count");
+            else
+                ms[row.at("event")] = row.at("ms");
+        }
         for (const char* event :
-             {"first instance: instantiate", "first instance: first frame",
+             {"first instance: instantiate", "first instance: longest frame call in its first 5 s",
+              "first instance: from instantiate to the effect in full",
               "second instance: instantiate", "second instance: first frame",
               "first frame after \"Caustics\" → 0", "first frame after \"Mix\" → 0",
+              "first frame after \"Mix\" back to 1.00",
               "worst of the next 8 frames after \"Glow\" → 0"})
             EXPECT_TRUE(ms.count(event)) << event;
+        EXPECT_GE(count["first instance: frames that showed the input"], 1.0);
+        EXPECT_GT(ms["first instance: from instantiate to the effect in full"], 0.0);
         EXPECT_LT(ms["second instance: instantiate"], ms["first instance: instantiate"]);
     }
 }
