@@ -245,6 +245,16 @@ def live_lock(track, live):
     return (lock - track["beats"][0]) * truth / 60
 
 
+def live_wrong(track, live):
+    """The first time the live tracker hands on a tempo that is none of the
+    track's (before or after a change of tempo), or None."""
+    tempos = [track["bpm"]] + ([track["change"][1]] if "change" in track else [])
+    for t, bpm, _ in live:
+        if bpm > 0 and not any(acc1(bpm, truth) for truth in tempos):
+            return t
+    return None
+
+
 def live_follow(track, live):
     """Seconds after a tempo change until the live tempo is the new one for good."""
     at, new = track["change"]
@@ -289,6 +299,7 @@ def score(track, probe):
         "aubio_tempo": aubio_bpm, "aubio_acc1": acc1(aubio_bpm, truth),
         "aubio_acc2": acc2(aubio_bpm, truth), "aubio_f": f_measure(aubio_beats, track["beats"]),
         "lock_beats": live_lock(track, ours["live"]),
+        "live_wrong": live_wrong(track, ours["live"]),
     }
     if "change" in track:
         row["acc1"] = row["acc2"] = acc1(tempo, truth * 1.05)  # the mean of the two tempos
@@ -322,7 +333,8 @@ def markdown(rows, left_out):
         out.append(f"\n**{kind}** ({len(rs)}): Acc1 {pct(rs, 'acc1')}, Acc2 {pct(rs, 'acc2')}, "
                    f"mean beat F {sum(r['f'] for r in rs) / len(rs):.2f}, live locked within 8 beats "
                    f"{locked}/{len(rs)}, confident and wrong "
-                   f"{sum(1 for r in rs if r['confident'] and not r['acc1'])}; aubio Acc1 "
+                   f"{sum(1 for r in rs if r['confident'] and not r['acc1'])} (live "
+                   f"{sum(1 for r in rs if r['live_wrong'] is not None)}); aubio Acc1 "
                    f"{pct(rs, 'aubio_acc1')}, Acc2 {pct(rs, 'aubio_acc2')}, mean beat F "
                    f"{sum(r['aubio_f'] for r in rs) / len(rs):.2f}")
     for r in rows:
@@ -381,6 +393,8 @@ def main():
         if r["confident"] and not r["acc1"]:
             failures.append(f"{r['name']}: confident ({r['confidence']:.2f}) at {r['tempo']:.1f} BPM, "
                             f"truth {r['truth']:.1f}")
+        if r["live_wrong"] is not None:
+            failures.append(f"{r['name']}: live hands on a wrong tempo from {r['live_wrong']:.1f} s")
         if not r["acc2"]:
             failures.append(f"{r['name']}: {r['tempo']:.1f} BPM is no octave of {r['truth']:.1f}")
     for r in rows:

@@ -184,9 +184,12 @@ TempoEstimate EstimateTempo(const float* strength, std::size_t count, double fra
     // double, a tempo three halves of it) in music that repeats at all.
     // The bounds are measured: on the evaluation set (docs/music.md) no
     // stretch of music scored 0.5 with a wrong tempo, and noise, hum and
-    // silence stay below.
+    // silence stay below. That includes the short stretches the live tracker
+    // hears first: a few seconds of hats on the eighths against a backbeat
+    // stand out from their half tempo by up to 0.2, whichever of the two is
+    // the beat, so a margin that small is a close call, not a tempo.
     const float periodic = std::clamp((best.periodicity - 0.25f) / 0.3f, 0.0f, 1.0f);
-    const float standsOut = std::clamp(best.margin / 0.34f, 0.0f, 1.0f);
+    const float standsOut = std::clamp(best.margin / 0.41f, 0.0f, 1.0f);
     best.confidence = std::min(periodic, standsOut);
     return best;
 }
