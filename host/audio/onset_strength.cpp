@@ -40,6 +40,7 @@ struct OnsetStrength::Spectrum {
     std::size_t samplesFed = 0;
     int rate = 0;
     std::vector<float> previous;       // compressed magnitudes of the last frame
+    std::vector<float> current;        // and of this one
     std::vector<unsigned> bandFirst;   // first bin of each band, and one past the last
     float level[kBands] = {};          // each band's recent mean rise
     float levelKeep = 0.0f;
@@ -77,6 +78,7 @@ bool OnsetStrength::Start(int sampleRate, std::string* error) {
     for (double edge : kBandEdges)
         s->bandFirst.push_back(std::clamp(static_cast<unsigned>(std::lround(edge / binHz)), 1u, bins));
     s->previous.assign(bins, 0.0f);
+    s->current.assign(bins, 0.0f);
     const double frameRate = static_cast<double>(sampleRate) / s->hop;
     s->levelKeep = static_cast<float>(std::exp(-1.0 / (kLevelSeconds * frameRate)));
     spectrum_ = std::move(s);
@@ -96,11 +98,13 @@ void OnsetStrength::Feed(const float* samples, std::size_t count, std::vector<fl
         if (s->filled < s->hop) break;
         s->filled = 0;
         aubio_pvoc_do(s->pvoc, s->block, s->grain);
+        for (unsigned k = 0; k < s->current.size(); ++k)
+            s->current[k] = std::log1p(kCompression * scale * s->grain->norm[k]);
         float total = 0.0f;
         for (std::size_t b = 0; b < kBands; ++b) {
             float rise = 0.0f;
             for (unsigned k = s->bandFirst[b]; k < s->bandFirst[b + 1]; ++k) {
-                const float now = std::log1p(kCompression * scale * s->grain->norm[k]);
+                const float now = s->current[k];
                 // Against the loudest neighbour bin of the last frame: a note
                 // that only bends its pitch is not a new sound.
                 const float before = std::max({s->previous[k - 1], s->previous[k],
@@ -116,8 +120,7 @@ void OnsetStrength::Feed(const float* samples, std::size_t count, std::vector<fl
             // outweighing everything after it.
             total += std::min(kLoudest, rise / (s->level[b] + kQuietest));
         }
-        for (unsigned k = 0; k < s->previous.size(); ++k)
-            s->previous[k] = std::log1p(kCompression * scale * s->grain->norm[k]);
+        std::swap(s->previous, s->current);
         // The first frames see the window fill up from nothing: no onset.
         strength.push_back(s->frames >= 4 ? total / static_cast<float>(kBands) : 0.0f);
         ++s->frames;
