@@ -61,6 +61,5 @@ Silkrun::Silkrun() {
     p_.quality = AddOptionParam("Quality", QualityOptionNames(), 0, kOutput);
     p_.mix = AddFloatParam("Mix", 1.0f, 0.0f, 1.0f, kOutput);
     FinishParams();
-    defaults_.assign(ParamValues(), ParamValues() + ParamCount());
-    trial_ = defaults_;
+    trial_.assign(ParamValues(), ParamValues() + ParamCount());
 }

@@ -87,7 +87,6 @@ private:
     bool showing_ = false;
     bool settled_ = false;
     fx::InputCopy passThrough_;
-    std::vector<float> defaults_;  // every parameter's default, for turning a control back on
     std::vector<float> trial_;      // one trial's settings; sized once
     // The output size and quality the trials were made for.
     std::uint32_t warmedWidth_ = 0, warmedHeight_ = 0;

@@ -47,6 +47,8 @@ struct FlipOrder {
 };
 const FlipOrder kOrder;
 
+int WarmedControl(const ParamIndex& p, int i) { return p.*kWarmedControls[i]; }
+
 }  // namespace
 
 static_assert((1u << kPassCount) <= StageVariants::kInputStates,
@@ -59,9 +61,6 @@ unsigned DrawnMask(const PassOutputs& outputs) {
     return mask;
 }
 
-int WarmedControlCount() { return kWarmedCount; }
-
-int WarmedControl(const ParamIndex& p, int i) { return p.*kWarmedControls[i]; }
 
 const float* Silkrun::TrialSettings(int k) {
     const float* now = ParamValues();
@@ -71,7 +70,8 @@ const float* Silkrun::TrialSettings(int k) {
         if (!(flips & (1u << i))) continue;
         const auto index = static_cast<std::size_t>(WarmedControl(p_, i));
         // Off goes to 0; on goes to the default, or to 1 for a control off by default.
-        const float on = defaults_[index] > kStageOff ? defaults_[index] : 1.0f;
+        const float byDefault = ParamInfo(static_cast<FFUInt32>(index))->defaultValue;
+        const float on = byDefault > kStageOff ? byDefault : 1.0f;
         trial_[index] = trial_[index] > kStageOff ? 0.0f : on;
     }
     return trial_.data();
