@@ -27,10 +27,6 @@ void FrameDriver::Set(int index, float value) {
     wanted_[i] = value;
 }
 
-void FrameDriver::SetAll(const std::vector<float>& values) {
-    for (std::size_t i = 0; i < values.size(); ++i) Set(static_cast<int>(i), values[i]);
-}
-
 FFUInt32 FrameDriver::Frame(HostFrame frame, const FrameInputs& inputs) {
     for (const ParamSetting& s : inputs.controls) Set(static_cast<int>(s.index), s.value);
     frame.beat = inputs.beat;

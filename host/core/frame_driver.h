@@ -40,7 +40,6 @@ public:
     // The value of each parameter, by index, NaN for one this host never set.
     // Kept until changed; sent with the next frame only where it changed.
     void Set(int index, float value);
-    void SetAll(const std::vector<float>& values);
 
     // One frame: the calls above, in order; the answer of code 17.
     FFUInt32 Frame(const HostFrame& frame);

@@ -76,7 +76,9 @@ TEST_F(FrameDriverTest, SendsBeatTimeChangedParametersThenTheFrame) {
     EXPECT_EQ(Taken(), (std::vector<Sent>{{20, 0, 0.0f}, {17, 0, 0.0f}}));
 
     // One change goes once; a value never set (NaN) never goes.
-    driver.SetAll({NAN, NAN, 0.75f});
+    driver.Set(0, NAN);
+    driver.Set(1, NAN);
+    driver.Set(2, 0.75f);
     frame.time.reset();
     driver.Frame(frame);
     driver.Frame(frame);
