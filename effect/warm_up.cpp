@@ -85,16 +85,13 @@ bool Silkrun::TrialRun(const fx::FrameContext& host, const float* params, bool a
     programs_->TakeWork();
     programs_->SetAhead(ahead);
     bool worked = false;
-    {
-        const fx::OnePixelScissor scissor;
-        for (const PassRow& row : kPassTable) {
-            const int i = PassIndex(row.pass);
-            programs_->of(row.pass).SetInputs(DrawnMask(outputs));
-            outputs.drawn[i] = passes_[i]->Run(f);
-            if (programs_->TakeWork()) {
-                worked = true;
-                break;
-            }
+    for (const PassRow& row : kPassTable) {
+        const int i = PassIndex(row.pass);
+        programs_->of(row.pass).SetInputs(DrawnMask(outputs));
+        outputs.drawn[i] = passes_[i]->Run(f);
+        if (programs_->TakeWork()) {
+            worked = true;
+            break;
         }
     }
     programs_->SetAhead(false);
@@ -112,6 +109,12 @@ bool Silkrun::Prepare(const fx::FrameContext& host) {
         quietTrials_ = 0;
         settled_ = false;
     }
+    // A settled frame makes no trial, so it must not touch GL state either.
+    if (showing_ && settled_) return true;
+    // Trials draw one pixel each; the host's scissor is read and put back once
+    // a frame, however many trials the frame makes. It must be back before a
+    // pass-through frame copies the input, which the scissor would cut.
+    const fx::OnePixelScissor scissor;
     if (!showing_) {
         // Start-up: the programs the current settings draw with, one a frame;
         // the first frame that finds nothing left to do is the first full one.
