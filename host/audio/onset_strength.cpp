@@ -15,10 +15,10 @@ unsigned HopFor(int sampleRate) {
     return hop;
 }
 
-// Band edges in Hz: bass drum, bass, low mids (snare body), mids, presence
-// (snare crack, claps), air (hats and cymbals).
+// Band edges in Hz, one band after another as OnsetBand names them.
 constexpr double kBandEdges[] = {30.0, 150.0, 400.0, 1000.0, 2500.0, 6000.0, 16000.0};
-constexpr std::size_t kBands = sizeof(kBandEdges) / sizeof(kBandEdges[0]) - 1;
+constexpr std::size_t kBands = kOnsetBands;
+static_assert(sizeof(kBandEdges) / sizeof(kBandEdges[0]) == kBands + 1, "an edge either side of each band");
 // Log compression: log(1 + kCompression * magnitude) hears a rise in a quiet
 // passage as well as in a loud one.
 constexpr float kCompression = 1000.0f;
@@ -85,7 +85,8 @@ bool OnsetStrength::Start(int sampleRate, std::string* error) {
     return true;
 }
 
-void OnsetStrength::Feed(const float* samples, std::size_t count, std::vector<float>& strength) {
+void OnsetStrength::Feed(const float* samples, std::size_t count, std::vector<float>& strength,
+                         std::vector<float>* bands) {
     Spectrum* s = spectrum_.get();
     if (!s) return;
     const float scale = 2.0f / static_cast<float>(s->window);
@@ -100,6 +101,8 @@ void OnsetStrength::Feed(const float* samples, std::size_t count, std::vector<fl
         aubio_pvoc_do(s->pvoc, s->block, s->grain);
         for (unsigned k = 0; k < s->current.size(); ++k)
             s->current[k] = std::log1p(kCompression * scale * s->grain->norm[k]);
+        // The first frames see the window fill up from nothing: no onset.
+        const bool settled = s->frames >= 4;
         float total = 0.0f;
         for (std::size_t b = 0; b < kBands; ++b) {
             float rise = 0.0f;
@@ -112,17 +115,20 @@ void OnsetStrength::Feed(const float* samples, std::size_t count, std::vector<fl
                 rise += std::max(0.0f, now - before);
             }
             const unsigned bins = s->bandFirst[b + 1] - s->bandFirst[b];
-            if (bins == 0) continue;
-            rise /= static_cast<float>(bins);
-            s->level[b] = s->levelKeep * s->level[b] + (1.0f - s->levelKeep) * rise;
-            // A floor keeps a band that is all but silent from being blown
-            // up, and a ceiling keeps the first hit after a silence from
-            // outweighing everything after it.
-            total += std::min(kLoudest, rise / (s->level[b] + kQuietest));
+            float share = 0.0f;
+            if (bins > 0) {
+                rise /= static_cast<float>(bins);
+                s->level[b] = s->levelKeep * s->level[b] + (1.0f - s->levelKeep) * rise;
+                // A floor keeps a band that is all but silent from being
+                // blown up, and a ceiling keeps the first hit after a silence
+                // from outweighing everything after it.
+                share = std::min(kLoudest, rise / (s->level[b] + kQuietest));
+            }
+            total += share;
+            if (bands) bands->push_back(settled ? share : 0.0f);
         }
         std::swap(s->previous, s->current);
-        // The first frames see the window fill up from nothing: no onset.
-        strength.push_back(s->frames >= 4 ? total / static_cast<float>(kBands) : 0.0f);
+        strength.push_back(settled ? total / static_cast<float>(kBands) : 0.0f);
         ++s->frames;
     }
 }

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// The bands, low to high: bass drum (30 to 150 Hz), bass, low mids (snare
+// body), mids, presence (snare crack, claps), air (hats and cymbals).
+enum OnsetBand : std::size_t { kBassDrumBand, kBassBand, kLowMidBand, kMidBand, kPresenceBand, kAirBand, kOnsetBands };
+
 class OnsetStrength {
 public:
     OnsetStrength();
@@ -17,8 +21,10 @@ public:
 
     // False with a message when the analysis cannot run at that rate (or at all).
     bool Start(int sampleRate, std::string* error);
-    // Appends one strength per frame the samples complete.
-    void Feed(const float* samples, std::size_t count, std::vector<float>& strength);
+    // Appends one strength per frame the samples complete and, when asked,
+    // each band's share of it: kOnsetBands values a frame, in band order.
+    void Feed(const float* samples, std::size_t count, std::vector<float>& strength,
+              std::vector<float>* bands = nullptr);
     // Frames per second, and the time of frame i in the stream (where the
     // sound that frame reports sits: the middle of its window).
     double FrameRate() const;

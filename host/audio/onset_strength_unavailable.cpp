@@ -11,7 +11,7 @@ bool OnsetStrength::Start(int, std::string* error) {
     return false;
 }
 
-void OnsetStrength::Feed(const float*, std::size_t, std::vector<float>&) {}
+void OnsetStrength::Feed(const float*, std::size_t, std::vector<float>&, std::vector<float>*) {}
 double OnsetStrength::FrameRate() const { return 1.0; }
 double OnsetStrength::FrameTime(std::size_t frame) const { return static_cast<double>(frame); }
 double OnsetStrength::Time() const { return 0.0; }
