@@ -71,7 +71,7 @@ void AudioBeat::Heard(void* param, obs_source_t*, const struct audio_data* audio
     for (float& s : self->mono_) s /= static_cast<float>(planes);
     self->tracker_.Feed(self->mono_.data(), self->mono_.size());
     self->latest_ = self->tracker_.At(self->tracker_.Time());
-    self->latestNs_ = obs_get_video_frame_time();
+    self->latestNs_ = self->clock_();
 }
 
 void AudioBeat::Check(uint64_t nowNs) {

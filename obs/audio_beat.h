@@ -16,7 +16,10 @@
 
 class AudioBeat {
 public:
-    AudioBeat() = default;
+    // The clock packets are stamped with: OBS's frame time, the one the
+    // filter's render passes to Hear.
+    using Clock = uint64_t (*)();
+    explicit AudioBeat(Clock clock = obs_get_video_frame_time) : clock_(clock) {}
     AudioBeat(const AudioBeat&) = delete;
     AudioBeat& operator=(const AudioBeat&) = delete;
     ~AudioBeat() { Detach(); }
@@ -38,6 +41,7 @@ private:
     // Finds the named source again when not listening (at most twice a second).
     void Check(uint64_t nowNs);
 
+    const Clock clock_;
     std::mutex mutex_;  // everything below; taken by the audio thread for each packet
     std::string name_;
     obs_weak_source_t* weak_ = nullptr;
