@@ -255,13 +255,10 @@ bool Measure(const BenchOptions& o, nlohmann::json& figures, std::string* reason
 
     for (const Change& change : StageSwitches(v.params, v.library.info().uniqueId)) {
         // The default, to undo the change with.
-        std::string undo, undoValue;
-        for (const HostParam& p : v.params)
-            if (p.name == change.name) {
-                undoValue = std::to_string(p.defaultValue);
-                undo = p.name + "=" + undoValue;
-            }
-        if (undo.empty() || !probe.Set(first, change.name + "=" + change.value)) continue;
+        const HostParam* changed = FindParam(v.params, change.name);
+        const std::string undoValue = changed ? std::to_string(changed->defaultValue) : "";
+        const std::string undo = changed ? changed->name + "=" + undoValue : "";
+        if (!changed || !probe.Set(first, change.name + "=" + change.value)) continue;
         const auto measure = [&](const std::string& label) {
             rows.push_back(Row("first frame after " + label, probe.Frame(first)));
             double worst = 0.0;

@@ -47,14 +47,12 @@ bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& pat
 
 // False when the run's "Beat Kick" (its default, a preset's or --set's) is 0.
 bool BeatKickShows(const std::vector<HostParam>& params, const std::vector<ParamSetting>& settings) {
-    for (const HostParam& p : params) {
-        if (p.name != "Beat Kick") continue;
-        float value = p.defaultValue;
-        for (const ParamSetting& s : settings)
-            if (s.index == p.index) value = s.value;
-        return value > 0.001f;
-    }
-    return true;
+    const HostParam* kick = FindParam(params, "Beat Kick");
+    if (!kick) return true;
+    float value = kick->defaultValue;
+    for (const ParamSetting& s : settings)
+        if (s.index == kick->index) value = s.value;
+    return value > 0.001f;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "host/commands/progress_bar.h"
 #include "host/core/command_failure.h"
+#include "host/core/param_settings.h"
 #include "host/media/png_io.h"
 #include "host/media/text_label.h"
 
@@ -23,12 +24,6 @@ int LabelScale(int tileWidth) { return std::clamp(tileWidth / 120, 1, 4); }
 void LabelColour(const std::uint8_t background[3], std::uint8_t rgb[3]) {
     const int luma = (54 * background[0] + 183 * background[1] + 19 * background[2]) / 256;
     std::fill_n(rgb, 3, static_cast<std::uint8_t>(luma > 128 ? 24 : 230));
-}
-
-const HostParam* FindParam(const std::vector<HostParam>& params, const std::string& name) {
-    for (const HostParam& p : params)
-        if (p.name == name) return &p;
-    return nullptr;
 }
 
 void Fill(Image& image, const std::uint8_t rgb[3]) {

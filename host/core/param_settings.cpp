@@ -62,15 +62,6 @@ bool ParseHexColour(const std::string& text, float rgb[3]) {
     return true;
 }
 
-const HostParam* FindParam(const std::vector<HostParam>& params, const std::string& name) {
-    for (const HostParam& p : params)
-        if (p.name == name) return &p;
-    const std::string lower = Lower(name);
-    for (const HostParam& p : params)
-        if (Lower(p.name) == lower) return &p;
-    return nullptr;
-}
-
 std::string Number(float v) {
     std::ostringstream out;
     out << v;
@@ -87,6 +78,15 @@ void Clamp(const HostParam& p, float& value, SettingResult& result) {
 }
 
 }  // namespace
+
+const HostParam* FindParam(const std::vector<HostParam>& params, const std::string& name) {
+    for (const HostParam& p : params)
+        if (p.name == name) return &p;
+    const std::string lower = Lower(name);
+    for (const HostParam& p : params)
+        if (Lower(p.name) == lower) return &p;
+    return nullptr;
+}
 
 std::vector<std::string> CloseMatches(const std::vector<HostParam>& params, const std::string& name) {
     std::vector<std::pair<std::size_t, std::string>> scored;

@@ -16,6 +16,9 @@ struct SettingResult {
     std::vector<std::string> warnings;  // values clamped into range
 };
 
+// The parameter of that name, or else of that name in any case; null when none.
+const HostParam* FindParam(const std::vector<HostParam>& params, const std::string& name);
+
 // Resolves one NAME=VALUE. Option parameters take option names, toggles on/off,
 // colours "#rrggbb" on the colour's name. False with a message (naming close
 // matches for an unknown name) when it cannot be resolved.

@@ -34,11 +34,10 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
             return true;
         }
         case ViewAction::kValue:
-            for (std::size_t i = 0; i < params_.size(); ++i)
-                if (params_[i].name == a.text) {
-                    state_.values[i] = Conform(params_[i], static_cast<float>(a.number));
-                    return true;
-                }
+            if (const HostParam* p = FindParam(params_, a.text)) {
+                state_.values[p->index] = Conform(*p, static_cast<float>(a.number));
+                return true;
+            }
             if (error) *error = "unknown parameter \"" + a.text + "\"";
             return false;
         // A tempo given by hand wins over the music's until following is switched back on.
