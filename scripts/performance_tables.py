@@ -362,7 +362,7 @@ def main():
     for strands in ["0.09", "0.25", "0.5", "1.0"]:
         lines.append(row(f"Strands {strands}", bench(1920, 1080, [f"Strands={strands}"], 9)))
         print(lines[-1], flush=True)
-    sections.append(("Strand count at 1080p (\"Strands\" × 1024 strands)", lines))
+    sections.append(("Strand count at 1080p (the \"Strands\" control)", lines))
 
     lines = [header()]
     for label, settings in STAGES_OFF:
