@@ -10,8 +10,10 @@ plugin=build/Qimlab_Silkrun.so
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 cell=320x180
 columns=4
-background=0x18181c  # fxhost's own stage grey
 [ -x "$fxhost" ] || { echo "build first: bash scripts/build.sh"; exit 1; }
+# fxhost's own stage grey, behind every cell and between them.
+background=$("$fxhost" info "$plugin" --json |
+  python3 -c 'import json, sys; print(json.load(sys.stdin)["fxhost"]["stage_grey"])')
 [ -f "$font" ] || { echo "missing $font: bash scripts/install_deps.sh"; exit 1; }
 
 work=$(mktemp -d)

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/media/frame_output.h"
+
 namespace {
 
 std::string Number(float value) {
@@ -64,6 +66,8 @@ void PrintPluginInfo(const PluginLibrary& library, bool json, std::ostream& out)
             rows.push_back(row);
         }
         doc["parameters"] = rows;
+        // fxhost's own look, for scripts that lay its pictures out as it does.
+        doc["fxhost"] = {{"stage_grey", StageGreyText()}};
         out << doc.dump(2) << "\n";
         return;
     }

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -212,6 +213,10 @@ TEST_F(FxhostInfo, JsonRowsMatchThePlainListing) {
     const nlohmann::json doc = nlohmann::json::parse(json.out);
     EXPECT_EQ(doc.at("id"), "QMSR");
     EXPECT_EQ(doc.at("name"), "Qim FX Silkrun");
+    // Scripts hand it to ffmpeg and --background as a colour.
+    EXPECT_TRUE(std::regex_match(doc.at("fxhost").at("stage_grey").get<std::string>(),
+                                 std::regex("#[0-9a-f]{6}")))
+        << doc.at("fxhost");
 
     const std::vector<ParamRow> expected = ParsePlainListing(plain.out);
     ASSERT_EQ(expected.size(), 39u);
