@@ -70,17 +70,6 @@ bool AudioStream::OpenCapture(int sampleRate, std::string* error) {
     return false;
 }
 
-bool AudioStream::OpenPlayback(const std::string& path, int sampleRate, std::string* error) {
-    if (!IsReadableFile(path)) {
-        if (error) *error = "cannot read audio file " + path;
-        return false;
-    }
-    if (!NeedFfmpeg("playing " + path, error)) return false;
-    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "quiet", "-re", "-i", "file:" + path};
-    for (std::string& a : MonoFloatOutput(sampleRate)) argv.push_back(std::move(a));
-    return Launch(argv, error);
-}
-
 bool AudioStream::Launch(const std::vector<std::string>& argv, std::string* error) {
     Stop();
     if (!ffmpeg_.Start(argv, Subprocess::Direction::kReadFromChild, false, error)) return false;

@@ -1,6 +1,6 @@
 #pragma once
-// Audio through the ffmpeg program: a whole file decoded at once, or a stream
-// (a file or the default capture device) read as it plays.
+// Audio through the ffmpeg program: a whole file decoded at once, or the
+// default capture device read as its sound arrives.
 #include <atomic>
 #include <cstddef>
 #include <mutex>
@@ -31,9 +31,6 @@ public:
     // The default capture device, through PulseAudio or else ALSA. False with a
     // message when neither gives any sound.
     bool OpenCapture(int sampleRate, std::string* error);
-    // A file played at its own pace, its sound arriving as a capture
-    // device's would. False with a message when ffmpeg cannot start.
-    bool OpenPlayback(const std::string& path, int sampleRate, std::string* error);
     // Moves what has arrived since the last call to the end of samples.
     void Take(std::vector<float>& samples);
     // False once ffmpeg has stopped sending.
