@@ -40,10 +40,11 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-BeatMap BeatMap::Build(const std::vector<float>& strength, double frameRate, double firstTime) {
+BeatMap BeatMap::Build(const std::vector<float>& strength, const std::vector<float>& snare,
+                       double frameRate, double firstTime) {
     BeatMap map;
-    const std::size_t n = strength.size();
-    const TempoEstimate whole = EstimateTempo(strength.data(), n, frameRate);
+    const std::size_t n = std::min(strength.size(), snare.size());
+    const TempoEstimate whole = EstimateTempo(strength.data(), snare.data(), n, frameRate);
     map.heardBpm_ = static_cast<float>(whole.bpm);
     map.heardConfidence_ = whole.confidence;
     if (!(whole.period > 0.0)) return map;
@@ -56,12 +57,12 @@ BeatMap BeatMap::Build(const std::vector<float>& strength, double frameRate, dou
     std::vector<float> sureness;
     for (std::size_t from = 0;; from += step) {
         const std::size_t start = std::min(from, n - window);
-        TempoEstimate local = EstimateTempo(strength.data() + start, window, frameRate,
+        TempoEstimate local = EstimateTempo(strength.data() + start, snare.data() + start, window, frameRate,
                                             TempoPrior{whole.bpm, kLocalOctaves});
         if (!(local.period > 0.0)) local = whole;
         // How sure the stretch is of that tempo, heard without the track's
         // help: sure of the same tempo, or not sure at all.
-        const TempoEstimate alone = EstimateTempo(strength.data() + start, window, frameRate);
+        const TempoEstimate alone = EstimateTempo(strength.data() + start, snare.data() + start, window, frameRate);
         const bool agree = alone.period > 0.0 && std::fabs(std::log(alone.bpm / local.bpm)) <= std::log(1.04);
         centres.push_back(static_cast<double>(start) + 0.5 * static_cast<double>(window));
         periods.push_back(local.period);
@@ -165,9 +166,9 @@ bool BeatMap::Analyse(const std::vector<float>& samples, int sampleRate, BeatMap
                       std::string* error) {
     OnsetStrength onsets;
     if (!onsets.Start(sampleRate, error)) return false;
-    std::vector<float> strength;
-    onsets.Feed(samples.data(), samples.size(), strength);
-    map = Build(strength, onsets.FrameRate(), onsets.FrameTime(0));
+    std::vector<float> strength, bands;
+    onsets.Feed(samples.data(), samples.size(), strength, &bands);
+    map = Build(strength, BandOf(bands, kSnareBand), onsets.FrameRate(), onsets.FrameTime(0));
     return true;
 }
 

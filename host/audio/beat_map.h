@@ -12,7 +12,9 @@
 class BeatMap {
 public:
     // From onset strength frames (OnsetStrength), frame i at firstTime + i / frameRate.
-    static BeatMap Build(const std::vector<float>& strength, double frameRate, double firstTime);
+    // snare is the strength of the snare's band alone, frame for frame.
+    static BeatMap Build(const std::vector<float>& strength, const std::vector<float>& snare,
+                         double frameRate, double firstTime);
     // Analyses mono samples at that rate; false with a message when the analysis cannot run.
     static bool Analyse(const std::vector<float>& samples, int sampleRate, BeatMap& map,
                         std::string* error);

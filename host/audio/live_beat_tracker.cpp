@@ -39,14 +39,17 @@ bool LiveBeatTracker::Start(int sampleRate, std::string* error) {
 
 void LiveBeatTracker::Feed(const float* samples, std::size_t count) {
     fresh_.clear();
-    onsets_.Feed(samples, count, fresh_);
+    freshBands_.clear();
+    onsets_.Feed(samples, count, fresh_, &freshBands_);
     const std::size_t keep = static_cast<std::size_t>(kHearSeconds * onsets_.FrameRate());
-    for (float v : fresh_) {
-        m_.strength.push_back(v);
+    for (std::size_t f = 0; f < fresh_.size(); ++f) {
+        m_.strength.push_back(fresh_[f]);
+        m_.snare.push_back(freshBands_[f * kOnsetBands + kSnareBand]);
         if (++m_.sinceListened >= static_cast<std::size_t>(kListenSeconds * onsets_.FrameRate())) {
             if (m_.strength.size() > keep) {
                 const std::size_t drop = m_.strength.size() - keep;
                 m_.strength.erase(m_.strength.begin(), m_.strength.begin() + static_cast<long>(drop));
+                m_.snare.erase(m_.snare.begin(), m_.snare.begin() + static_cast<long>(drop));
                 m_.firstFrame += drop;
             }
             Listen();
@@ -61,7 +64,7 @@ void LiveBeatTracker::Listen() {
     // Silence before the music starts says nothing about its tempo.
     std::size_t from = 0;
     while (from < s.size() && !(s[from] > 1e-3f)) ++from;
-    TempoEstimate heard = EstimateTempo(s.data() + from, s.size() - from, rate);
+    TempoEstimate heard = EstimateTempo(s.data() + from, m_.snare.data() + from, s.size() - from, rate);
     m_.confidence = heard.confidence;
     if (!(heard.period > 0.0) || heard.confidence < kTempoConfident) return;
 

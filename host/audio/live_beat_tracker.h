@@ -38,9 +38,11 @@ private:
 
     OnsetStrength onsets_;
     std::vector<float> fresh_;
+    std::vector<float> freshBands_;
     // What the tracker has learnt of the music; a new start forgets it.
     struct Learnt {
         std::vector<float> strength;     // the last seconds of onset strength
+        std::vector<float> snare;        // and of the snare's band alone
         std::size_t firstFrame = 0;      // the stream frame of strength[0]
         std::size_t sinceListened = 0;   // frames since the last Listen
         float confidence = 0.0f;

@@ -11,6 +11,16 @@
 // The bands, low to high: bass drum (30 to 150 Hz), bass, low mids (snare
 // body), mids, presence (snare crack, claps), air (hats and cymbals).
 enum OnsetBand : std::size_t { kBassDrumBand, kBassBand, kLowMidBand, kMidBand, kPresenceBand, kAirBand, kOnsetBands };
+// The band where a snare stands apart: above the kick and the bass, below
+// the hats.
+constexpr OnsetBand kSnareBand = kMidBand;
+
+// One band's strength, frame by frame, from what Feed hands out for all of them.
+inline std::vector<float> BandOf(const std::vector<float>& bands, OnsetBand band) {
+    std::vector<float> one(bands.size() / kOnsetBands);
+    for (std::size_t i = 0; i < one.size(); ++i) one[i] = bands[i * kOnsetBands + band];
+    return one;
+}
 
 class OnsetStrength {
 public:

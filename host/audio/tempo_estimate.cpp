@@ -50,27 +50,9 @@ BeatShape ShapeOf(const std::vector<double>& x, double period) {
 
 constexpr double kLeastSpread = 0.01;
 
-// Halfway beats this strong beside the beats are beats of their own; this
-// weak, no beats at all.
-constexpr double kEvenHalves = 0.85;
-constexpr double kEmptyHalves = 0.35;
-
-double PriorWeight(double bpm, const TempoPrior& prior) {
-    const double octaves = std::log2(bpm / prior.bpm) / prior.octaves;
-    return std::exp(-0.5 * octaves * octaves);
-}
-
-}  // namespace
-
-TempoEstimate EstimateTempo(const float* strength, std::size_t count, double frameRate,
-                            const TempoPrior& prior) {
-    TempoEstimate best;
-    const double longest = 60.0 * frameRate / kSlowestBpm;
-    // At least two of the slowest beats must fit in the stretch.
-    if (count < static_cast<std::size_t>(2.0 * longest) + 2) return best;
-
-    // Smoothed over about 20 ms: onsets played a little early or late
-    // (swing, a human drummer) still line up.
+// Smoothed over about 20 ms: onsets played a little early or late (swing, a
+// human drummer) still line up.
+std::vector<double> Smoothed(const float* strength, std::size_t count, double frameRate) {
     std::vector<double> x(count, 0.0);
     const int reach = std::max(1, static_cast<int>(std::lround(0.012 * frameRate)));
     for (std::size_t i = 0; i < count; ++i) {
@@ -84,25 +66,72 @@ TempoEstimate EstimateTempo(const float* strength, std::size_t count, double fra
         }
         x[i] = sum / weights;
     }
+    return x;
+}
+
+// The autocorrelation of a strength about its mean, 1 at lag 0; empty for a
+// strength that hardly moves (a held tone, hum), which has no beat however
+// regular its ripples: music's spread is 30 times kLeastSpread or more.
+std::vector<double> Periodicity(std::vector<double> x, std::size_t lags) {
     double mean = 0.0;
     for (double v : x) mean += v;
-    mean /= static_cast<double>(count);
+    mean /= static_cast<double>(x.size());
     for (double& v : x) v -= mean;
+    std::vector<double> r(lags + 1, 0.0);
+    for (std::size_t lag = 0; lag <= lags; ++lag) {
+        double sum = 0.0;
+        for (std::size_t i = lag; i < x.size(); ++i) sum += x[i] * x[i - lag];
+        r[lag] = sum / static_cast<double>(x.size() - lag);
+    }
+    const double energy = r[0];
+    if (!(energy > kLeastSpread)) return {};
+    for (double& v : r) v /= energy;
+    return r;
+}
+
+// The best of the autocorrelation within 2 % of a lag either way: swing and
+// a drifting player move the peaks a little.
+double PeakNear(const std::vector<double>& r, double lag) {
+    double peak = 0.0;
+    for (double l = lag * 0.98; l <= lag * 1.02 && l + 1.0 < static_cast<double>(r.size()); l += 0.25)
+        peak = std::max(peak, At(r, l));
+    return peak;
+}
+
+// Halfway beats this strong beside the beats are beats of their own; this
+// weak, no beats at all.
+constexpr double kEvenHalves = 0.85;
+constexpr double kEmptyHalves = 0.35;
+// A backbeat: the snare's periodicity at two beats this much above its
+// periodicity at one, and this much above the same measure an octave away.
+constexpr double kBackbeat = 0.3;
+constexpr double kBackbeatLead = 0.2;
+// The backbeat is judged only where the stretch holds the longest lag it reads
+// (four beats) this many times over: in the first seconds a bass on the
+// off-beats can pass for a snare.
+constexpr double kBackbeatSpan = 3.0;
+
+double PriorWeight(double bpm, const TempoPrior& prior) {
+    const double octaves = std::log2(bpm / prior.bpm) / prior.octaves;
+    return std::exp(-0.5 * octaves * octaves);
+}
+
+}  // namespace
+
+TempoEstimate EstimateTempo(const float* strength, const float* snare, std::size_t count,
+                            double frameRate, const TempoPrior& prior) {
+    TempoEstimate best;
+    const double longest = 60.0 * frameRate / kSlowestBpm;
+    // At least two of the slowest beats must fit in the stretch.
+    if (count < static_cast<std::size_t>(2.0 * longest) + 2) return best;
+
+    const std::vector<double> x = Smoothed(strength, count, frameRate);
 
     // Lags up to four of the slowest beats (a bar), while they leave a third
     // of the stretch to compare.
     const std::size_t lags = std::min(count * 2 / 3, static_cast<std::size_t>(4.0 * longest) + 2);
-    std::vector<double> r(lags + 1, 0.0);
-    for (std::size_t lag = 0; lag <= lags; ++lag) {
-        double sum = 0.0;
-        for (std::size_t i = lag; i < count; ++i) sum += x[i] * x[i - lag];
-        r[lag] = sum / static_cast<double>(count - lag);
-    }
-    // A strength that hardly moves (a held tone, hum) has no beat, however
-    // regular its ripples; music's spread is 30 times this or more.
-    const double energy = r[0];
-    if (!(energy > kLeastSpread)) return best;
-    for (double& v : r) v /= energy;
+    const std::vector<double> r = Periodicity(x, lags);
+    if (r.empty()) return best;
 
     // Tempos on a grid of 0.5 %, each scored by the periodicity at its beat,
     // its half bar and its bar: music repeats in bars, so a tempo whose bar
@@ -116,13 +145,7 @@ TempoEstimate EstimateTempo(const float* strength, std::size_t count, double fra
         double sum = 0.0, weights = 0.0;
         for (double multiple : {1.0, 2.0, 4.0}) {
             if (multiple * period + 1.0 >= static_cast<double>(r.size())) break;
-            // The best lag within 2 % either way: swing and a drifting
-            // player move the peaks a little.
-            const double lag = multiple * period;
-            double peak = 0.0;
-            for (double l = lag * 0.98; l <= lag * 1.02 && l + 1.0 < static_cast<double>(r.size()); l += 0.25)
-                peak = std::max(peak, At(r, l));
-            sum += peak;
+            sum += PeakNear(r, multiple * period);
             weights += 1.0;
         }
         const double evidence = std::max(0.0, sum / weights);
@@ -159,15 +182,29 @@ TempoEstimate EstimateTempo(const float* strength, std::size_t count, double fra
     // make the faster one the beat; nothing halfway between the faster
     // tempo's beats makes the slower one.
     const double bpm = grid[top].bpm;
-    std::vector<double> raw(count);
-    for (std::size_t i = 0; i < count; ++i) raw[i] = x[i] + mean;
+    // Measured above the strength's mean, so that a floor under everything
+    // (noise, a pad) does not make the halves look alike.
+    double level = 0.0;
+    for (double v : x) level += v;
+    level /= static_cast<double>(count);
     auto ratio = [&](double beatPeriod) {
-        const BeatShape shape = ShapeOf(raw, beatPeriod);
-        return shape.on > 0.0 ? shape.halfway / shape.on : 1.0;
+        const BeatShape shape = ShapeOf(x, beatPeriod);
+        return shape.on > level ? (shape.halfway - level) / (shape.on - level) : 1.0;
     };
     auto near = [](double a, double b) { return std::fabs(std::log(a / b)) <= std::log(1.08); };
-    const bool halfSettled = 2.0 * period * 2.0 < static_cast<double>(count) && ratio(2.0 * period) >= kEvenHalves;
-    const bool doubleSettled = ratio(period) <= kEmptyHalves;
+    bool halfSettled = 2.0 * period * 2.0 < static_cast<double>(count) && ratio(2.0 * period) >= kEvenHalves;
+    bool doubleSettled = ratio(period) <= kEmptyHalves;
+    // A snare on every second beat and not between (the backbeat) marks the
+    // beat a listener counts, where it marks one octave and not the others.
+    // It only ever confirms the tempo chosen: a loop one bar long repeats
+    // every two beats of its half tempo too, which would look the same.
+    if (snare && static_cast<double>(count) >= kBackbeatSpan * 4.0 * period) {
+        const std::vector<double> rs = Periodicity(Smoothed(snare, count, frameRate), lags);
+        auto backbeat = [&](double p) { return rs.empty() ? 0.0 : PeakNear(rs, 2.0 * p) - PeakNear(rs, p); };
+        const double here = backbeat(period);
+        const double others = std::max(backbeat(2.0 * period), backbeat(0.5 * period));
+        if (here >= kBackbeat && here - others >= kBackbeatLead) halfSettled = doubleSettled = true;
+    }
     double rival = 0.0;
     for (const Candidate& c : grid) {
         if (near(c.bpm, bpm)) continue;

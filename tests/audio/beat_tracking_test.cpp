@@ -10,6 +10,7 @@
 #include "host/audio/beat_info.h"
 #include "host/audio/beat_map.h"
 #include "host/audio/live_beat_tracker.h"
+#include "host/audio/tempo_estimate.h"
 #include "support/generated_audio.h"
 
 namespace {
@@ -160,6 +161,51 @@ INSTANTIATE_TEST_SUITE_P(GeneratedMusic, TrackedTempo,
                              return std::string(info.param.sound == Sound::kClicks ? "Clicks" : "Drums") +
                                     std::to_string(static_cast<int>(info.param.bpm));
                          });
+
+// Hats on the eighths and a bass on the off-beats make a groove nearly as
+// periodic at twice its tempo; the snare on beats two and four says which
+// is the beat. Where it cannot tell, the trackers must stay unsure rather
+// than be sure of the double.
+struct GrooveCase {
+    double bpm;
+    bool settled;  // the backbeat is clear enough to be sure of the tempo
+};
+
+class Backbeat : public ::testing::TestWithParam<GrooveCase> {};
+
+TEST_P(Backbeat, SettlesTheBeatOrStaysUnsure) {
+    TrackSpec spec;
+    spec.sound = Sound::kGroove;
+    spec.bpm = GetParam().bpm;
+    spec.seconds = 20.0;
+    const GeneratedTrack track = GenerateTrack(spec);
+
+    BeatMap map;
+    std::string error;
+    ASSERT_TRUE(BeatMap::Analyse(track.samples, track.rate, map, &error)) << error;
+    std::printf("groove %.0f BPM: offline %.1f BPM, confidence %.2f\n", spec.bpm, map.HeardTempo(),
+                map.HeardConfidence());
+    if (GetParam().settled) {
+        EXPECT_GE(map.HeardConfidence(), kTempoConfident);
+    }
+    if (map.HeardConfidence() >= kTempoConfident) {
+        EXPECT_NEAR(map.HeardTempo(), spec.bpm, 1.0);
+    }
+
+    const LiveRun run = RunLive(track);
+    for (std::size_t i = 0; i < run.infos.size(); ++i) {
+        if (run.infos[i].hasTempo) {
+            EXPECT_NEAR(run.infos[i].bpm, spec.bpm, 2.0) << "live at " << run.times[i];
+        }
+    }
+    if (GetParam().settled) {
+        ASSERT_GE(run.lockedAt, 0.0) << "live never found the beat";
+        EXPECT_LT(run.lockedAt, 12.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grooves, Backbeat, ::testing::Values(GrooveCase{100, true}, GrooveCase{87, false}),
+                         [](const auto& info) { return "Groove" + std::to_string(static_cast<int>(info.param.bpm)); });
 
 TEST(TempoChange, FollowedWithinAFewBars) {
     TrackSpec spec;
