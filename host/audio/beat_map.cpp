@@ -168,7 +168,7 @@ bool BeatMap::Analyse(const std::vector<float>& samples, int sampleRate, BeatMap
     if (!onsets.Start(sampleRate, error)) return false;
     std::vector<float> strength, bands;
     onsets.Feed(samples.data(), samples.size(), strength, &bands);
-    map = Build(strength, BandOf(bands, kSnareBand), onsets.FrameRate(), onsets.FrameTime(0));
+    map = Build(strength, SnareOf(bands), onsets.FrameRate(), onsets.FrameTime(0));
     return true;
 }
 

@@ -44,7 +44,7 @@ void LiveBeatTracker::Feed(const float* samples, std::size_t count) {
     const std::size_t keep = static_cast<std::size_t>(kHearSeconds * onsets_.FrameRate());
     for (std::size_t f = 0; f < fresh_.size(); ++f) {
         m_.strength.push_back(fresh_[f]);
-        m_.snare.push_back(freshBands_[f * kOnsetBands + kSnareBand]);
+        m_.snare.push_back(SnareOf(freshBands_.data() + f * kOnsetBands));
         if (++m_.sinceListened >= static_cast<std::size_t>(kListenSeconds * onsets_.FrameRate())) {
             if (m_.strength.size() > keep) {
                 const std::size_t drop = m_.strength.size() - keep;

@@ -72,7 +72,7 @@ std::vector<double> Smoothed(const float* strength, std::size_t count, double fr
 // The autocorrelation of a strength about its mean, 1 at lag 0; empty for a
 // strength that hardly moves (a held tone, hum), which has no beat however
 // regular its ripples: music's spread is 30 times kLeastSpread or more.
-std::vector<double> Periodicity(std::vector<double> x, std::size_t lags) {
+std::vector<double> Periodicity(std::vector<double> x, std::size_t lags, double leastSpread = kLeastSpread) {
     double mean = 0.0;
     for (double v : x) mean += v;
     mean /= static_cast<double>(x.size());
@@ -84,7 +84,7 @@ std::vector<double> Periodicity(std::vector<double> x, std::size_t lags) {
         r[lag] = sum / static_cast<double>(x.size() - lag);
     }
     const double energy = r[0];
-    if (!(energy > kLeastSpread)) return {};
+    if (!(energy > leastSpread)) return {};
     for (double& v : r) v /= energy;
     return r;
 }
@@ -105,11 +105,20 @@ constexpr double kEmptyHalves = 0.35;
 // A backbeat: the snare's periodicity at two beats this much above its
 // periodicity at one, and this much above the same measure an octave away.
 constexpr double kBackbeat = 0.3;
-constexpr double kBackbeatLead = 0.2;
+constexpr double kBackbeatLead = 0.15;
 // The backbeat is judged only where the stretch holds the longest lag it reads
-// (four beats) this many times over: in the first seconds a bass on the
-// off-beats can pass for a snare.
-constexpr double kBackbeatSpan = 3.0;
+// (four beats) twice over: over less, a fill or the first bars decide it.
+constexpr double kBackbeatSpan = 2.0;
+// Any snare that moves at all has a periodicity worth reading.
+constexpr double kLeastSnareSpread = 1e-4;
+
+// Sure of a tempo at a margin of twice these over its strongest rival: a
+// tempo of its own, or its half or double. Against the half or double the
+// margin must be wider, since the prior alone puts 0.2 between 174 and 87 or
+// 0.25 between 168 and 84, where many grooves could be either; only evidence
+// (halves heard or not, a backbeat) may make it a tempo.
+constexpr double kRivalMargin = 0.205;
+constexpr double kOctaveMargin = 0.3;
 
 double PriorWeight(double bpm, const TempoPrior& prior) {
     const double octaves = std::log2(bpm / prior.bpm) / prior.octaves;
@@ -199,34 +208,47 @@ TempoEstimate EstimateTempo(const float* strength, const float* snare, std::size
     // It only ever confirms the tempo chosen: a loop one bar long repeats
     // every two beats of its half tempo too, which would look the same.
     if (snare && static_cast<double>(count) >= kBackbeatSpan * 4.0 * period) {
-        const std::vector<double> rs = Periodicity(Smoothed(snare, count, frameRate), lags);
+        // Log-compressed: the first hits after a silence are loud against
+        // a level that has not caught up, and must not outweigh the rest.
+        std::vector<float> soft(snare, snare + count);
+        for (float& v : soft) v = std::log1p(v);
+        const std::vector<double> rs = Periodicity(Smoothed(soft.data(), count, frameRate), lags, kLeastSnareSpread);
         auto backbeat = [&](double p) { return rs.empty() ? 0.0 : PeakNear(rs, 2.0 * p) - PeakNear(rs, p); };
-        const double here = backbeat(period);
-        const double others = std::max(backbeat(2.0 * period), backbeat(0.5 * period));
-        if (here >= kBackbeat && here - others >= kBackbeatLead) halfSettled = doubleSettled = true;
+        const double here = backbeat(period), slower = backbeat(2.0 * period), faster = backbeat(0.5 * period);
+        auto marks = [](double one, double other, double third) {
+            return one >= kBackbeat && one - std::max(other, third) >= kBackbeatLead;
+        };
+        // Where the backbeat marks the half or the double instead, that
+        // octave stays a rival whatever the halves say: hats on the eighths
+        // make the halfway points as strong as the beats at 84 as at 168.
+        if (marks(here, slower, faster)) {
+            halfSettled = doubleSettled = true;
+        } else if (marks(slower, here, faster)) {
+            halfSettled = false;
+        } else if (marks(faster, here, slower)) {
+            doubleSettled = false;
+        }
     }
-    double rival = 0.0;
+    double rival = 0.0, octave = 0.0;
     for (const Candidate& c : grid) {
         if (near(c.bpm, bpm)) continue;
-        if (halfSettled && near(c.bpm, 0.5 * bpm)) continue;
-        if (doubleSettled && near(c.bpm, 2.0 * bpm)) continue;
-        rival = std::max(rival, c.score);
+        const bool half = near(c.bpm, 0.5 * bpm), twice = near(c.bpm, 2.0 * bpm);
+        if ((half && halfSettled) || (twice && doubleSettled)) continue;
+        (half || twice ? octave : rival) = std::max(half || twice ? octave : rival, c.score);
     }
 
     best.period = period;
     best.bpm = 60.0 * frameRate / period;
     best.periodicity = static_cast<float>(std::min(1.0, grid[top].evidence));
-    best.margin = static_cast<float>(1.0 - rival / grid[top].score);
-    // Sure only of a tempo that stands out from its rivals (its half, its
-    // double, a tempo three halves of it) in music that repeats at all.
-    // The bounds are measured: on the evaluation set (docs/music.md) no
-    // stretch of music scored 0.5 with a wrong tempo, and noise, hum and
-    // silence stay below. That includes the short stretches the live tracker
-    // hears first: a few seconds of hats on the eighths against a backbeat
-    // stand out from their half tempo by up to 0.2, whichever of the two is
-    // the beat, so a margin that small is a close call, not a tempo.
+    const double otherMargin = 1.0 - rival / grid[top].score, octaveMargin = 1.0 - octave / grid[top].score;
+    best.margin = static_cast<float>(std::min(otherMargin, octaveMargin));
+    // Sure only of a tempo that stands out from its rivals in music that
+    // repeats at all. The bounds are measured: on the evaluation set
+    // (docs/music.md) no stretch of music scored 0.5 with a wrong tempo, and
+    // noise, hum and silence stay below.
     const float periodic = std::clamp((best.periodicity - 0.25f) / 0.3f, 0.0f, 1.0f);
-    const float standsOut = std::clamp(best.margin / 0.41f, 0.0f, 1.0f);
+    const float standsOut = static_cast<float>(std::min(std::clamp(otherMargin / (2.0 * kRivalMargin), 0.0, 1.0),
+                                                        std::clamp(octaveMargin / (2.0 * kOctaveMargin), 0.0, 1.0)));
     best.confidence = std::min(periodic, standsOut);
     return best;
 }

@@ -58,7 +58,7 @@ int Probe(const std::string& path) {
     OnsetStrength onsets;
     std::vector<float> strength, bands;
     if (onsets.Start(kAnalysisRate, &error)) onsets.Feed(samples.data(), samples.size(), strength, &bands);
-    const std::vector<float> snare = BandOf(bands, kSnareBand);
+    const std::vector<float> snare = SnareOf(bands);
     const std::size_t window = static_cast<std::size_t>(8.0 * onsets.FrameRate());
     const std::size_t step = static_cast<std::size_t>(2.0 * onsets.FrameRate());
     std::printf(",\"windows\":[");
