@@ -12,7 +12,11 @@
 class BeatMap {
 public:
     // From onset strength frames (OnsetStrength), frame i at firstTime + i / frameRate.
-    static BeatMap Build(const std::vector<float>& strength, double frameRate, double firstTime);
+    // The tempo comes from the strength alone; the beats are placed on the
+    // strength and the loudness rise (LoudnessRise, one value a frame, or
+    // empty for none) together.
+    static BeatMap Build(const std::vector<float>& strength, const std::vector<float>& rise,
+                         double frameRate, double firstTime);
     // Analyses mono samples at that rate; false with a message when the analysis cannot run.
     static bool Analyse(const std::vector<float>& samples, int sampleRate, BeatMap& map,
                         std::string* error);
