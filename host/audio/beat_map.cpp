@@ -21,16 +21,8 @@ constexpr double kLocalStep = 1.0;
 // not jump to its half or double.
 constexpr double kLocalOctaves = 0.2;
 // How much a beat gap may stray from the period: the cost of a gap g against
-// period p is kTightness * log(g / p)^2, in units of the strength's spread.
+// period p is kTightness * log(g / p)^2, in units of the salience's spread.
 constexpr double kTightness = 100.0;
-// How much the loudness rise counts beside the onset strength in placing the
-// beats, both in units of their spread. The strength alone cannot tell a
-// group of equal notes (three sixteenths and a rest) from its middle note;
-// the rise hears the note out of the rest. Weighed much more, the rise puts
-// the beat of a syncopated break on its loud off-beat kick; much less, it
-// does not move the group's beat. Measured on the recorded loops, the beats
-// hold from 0.6 to 0.9.
-constexpr double kRiseWeight = 0.75;
 
 struct Span {
     std::size_t first, count;
@@ -45,16 +37,6 @@ Span Around(std::size_t i, std::size_t size) {
 double Median(std::vector<double> v) {
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
-}
-
-// The standard deviation, or 0 for none.
-double Spread(const std::vector<float>& values) {
-    if (values.empty()) return 0.0;
-    double mean = 0.0, squares = 0.0;
-    for (float v : values) mean += v;
-    mean /= static_cast<double>(values.size());
-    for (float v : values) squares += (v - mean) * (v - mean);
-    return std::sqrt(squares / static_cast<double>(values.size()));
 }
 
 }  // namespace
@@ -105,22 +87,10 @@ BeatMap BeatMap::Build(const std::vector<float>& strength, const std::vector<flo
         return values[i - 1] * (1.0 - f) + values[i] * f;
     };
 
-    // The strength and the rise in units of their spreads, so the rise's
-    // weight means the same on every track, and their sum in units of its
-    // own, so the tightness does too.
-    const double spread = Spread(strength);
-    if (!(spread > 0.0)) return map;
-    const double riseSpread = rise.size() == n ? Spread(rise) : 0.0;
-    std::vector<float> heardAt(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        double value = static_cast<double>(strength[i]) / spread;
-        if (riseSpread > 0.0) value += kRiseWeight * static_cast<double>(rise[i]) / riseSpread;
-        heardAt[i] = static_cast<float>(value);
-    }
-    const double heardSpread = Spread(heardAt);
-    if (!(heardSpread > 0.0)) return map;
-    std::vector<double> onset(n);
-    for (std::size_t i = 0; i < n; ++i) onset[i] = static_cast<double>(heardAt[i]) / heardSpread;
+    // What the beats are placed on: the strength and the loudness rise.
+    const std::vector<float> salience = BeatSalience(strength, rise);
+    if (salience.empty()) return map;
+    const std::vector<double> onset(salience.begin(), salience.end());
 
     // Each frame's best score as a beat: its own strength plus the best
     // earlier beat, less the cost of the gap between them.

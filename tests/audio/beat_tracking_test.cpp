@@ -239,6 +239,38 @@ TEST(LoudnessRise, HearsLevelJumpsOnly) {
     }
 }
 
+// What beats are placed on: a flat strength is nothing to place beats on, a
+// flat or missing rise leaves the strength as it is, and a rise where the
+// strength is equal decides between the frames.
+TEST(BeatSalience, WeighsTheRiseBesideTheStrength) {
+    const std::vector<float> pulses = {0.0f, 2.0f, 0.0f, 2.0f, 0.0f, 2.0f};
+    struct Case {
+        const char* what;
+        std::vector<float> strength, rise;
+        bool none;            // nothing to place beats on
+        bool firstPulseWins;  // frame 1 stands above frames 3 and 5
+    };
+    const Case cases[] = {
+        {"flat strength", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}, true, false},
+        {"no rise", pulses, {}, false, false},
+        {"flat rise", pulses, std::vector<float>(6, 0.3f), false, false},
+        {"rise of another length", pulses, {0.0f, 1.0f}, false, false},
+        {"rise at the first pulse", pulses, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> salience = BeatSalience(c.strength, c.rise);
+        if (c.none) {
+            EXPECT_TRUE(salience.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(salience.size(), c.strength.size()) << c.what;
+        for (float v : salience) EXPECT_TRUE(std::isfinite(v)) << c.what;
+        EXPECT_GT(salience[1], salience[0]) << c.what;
+        EXPECT_EQ(salience[1] > salience[3], c.firstPulseWins) << c.what;
+        EXPECT_FLOAT_EQ(salience[3], salience[5]) << c.what;
+    }
+}
+
 // Three notes and a rest on every beat, the first on the beat, whose onsets
 // are all but equal (the middle one a little stronger, as a riff's brightest
 // note is): the onset strength alone takes the middle note for the beat, and
