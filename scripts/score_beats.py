@@ -58,11 +58,11 @@ BREAK_LOOP = ("beats/electro_beat01.ogg", 8)
 GENERATED = [
     ("groove", 87), ("groove", 100), ("groove", 128), ("groove", 140), ("swing", 96),
     ("fills", 120), ("change", 120), ("quiet-intro", 110), ("break", 124), ("clicks", 90),
-    ("clicks", 174), ("drums", 128),
+    ("clicks", 174), ("drums", 128), ("noisy", 87), ("noisy", 100), ("noisy", 128),
 ]
 SHORT_LOOPS = {"beats/909beat01.ogg", "beats/break02.ogg", "bassloops/tb303_01.ogg",
                "beats/house_loop01.ogg"}
-SHORT_GENERATED = {("groove", 87), ("groove", 100), ("swing", 96)}
+SHORT_GENERATED = {("groove", 87), ("groove", 100), ("swing", 96), ("noisy", 87)}
 
 
 def run(argv, **kw):
@@ -181,7 +181,8 @@ def build_set(args, probe):
                  "beats": truth["beats"]}
         if style == "change":
             track["change"] = (10.0, bpm * 1.1)
-        quiet = {"break": (8.0, 12.0), "quiet-intro": (0.0, 6.0), "clicks": (0.0, 2.0), "drums": (0.0, 2.0)}
+        quiet = {"break": (8.0, 12.0), "quiet-intro": (0.0, 6.0), "clicks": (0.0, 2.0), "drums": (0.0, 2.0),
+                 "noisy": (0.0, 2.0)}
         if style in quiet:
             track["quiet"] = quiet[style]
         tracks.append(track)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/beat_tracker.h"
+#include "host/audio/loudness_rise.h"
 #include "host/audio/onset_strength.h"
 #include "host/audio/tempo_estimate.h"
 
@@ -20,7 +21,7 @@ constexpr double kLocalStep = 1.0;
 // not jump to its half or double.
 constexpr double kLocalOctaves = 0.2;
 // How much a beat gap may stray from the period: the cost of a gap g against
-// period p is kTightness * log(g / p)^2, in units of the strength's spread.
+// period p is kTightness * log(g / p)^2, in units of the salience's spread.
 constexpr double kTightness = 100.0;
 
 struct Span {
@@ -40,10 +41,14 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-BeatMap BeatMap::Build(const std::vector<float>& strength, double frameRate, double firstTime) {
+BeatMap BeatMap::Build(const std::vector<float>& strength, const std::vector<float>& snare,
+                       const std::vector<float>& rise,
+                       double frameRate, double firstTime) {
     BeatMap map;
     const std::size_t n = strength.size();
-    const TempoEstimate whole = EstimateTempo(strength.data(), n, frameRate);
+    // A snare frame for every strength frame, or none at all.
+    auto snareFrom = [&snare, n](std::size_t start) { return snare.size() >= n ? snare.data() + start : nullptr; };
+    const TempoEstimate whole = EstimateTempo(strength.data(), snareFrom(0), n, frameRate);
     map.heardBpm_ = static_cast<float>(whole.bpm);
     map.heardConfidence_ = whole.confidence;
     if (!(whole.period > 0.0)) return map;
@@ -56,12 +61,12 @@ BeatMap BeatMap::Build(const std::vector<float>& strength, double frameRate, dou
     std::vector<float> sureness;
     for (std::size_t from = 0;; from += step) {
         const std::size_t start = std::min(from, n - window);
-        TempoEstimate local = EstimateTempo(strength.data() + start, window, frameRate,
+        TempoEstimate local = EstimateTempo(strength.data() + start, snareFrom(start), window, frameRate,
                                             TempoPrior{whole.bpm, kLocalOctaves});
         if (!(local.period > 0.0)) local = whole;
         // How sure the stretch is of that tempo, heard without the track's
         // help: sure of the same tempo, or not sure at all.
-        const TempoEstimate alone = EstimateTempo(strength.data() + start, window, frameRate);
+        const TempoEstimate alone = EstimateTempo(strength.data() + start, snareFrom(start), window, frameRate);
         const bool agree = alone.period > 0.0 && std::fabs(std::log(alone.bpm / local.bpm)) <= std::log(1.04);
         centres.push_back(static_cast<double>(start) + 0.5 * static_cast<double>(window));
         periods.push_back(local.period);
@@ -85,16 +90,10 @@ BeatMap BeatMap::Build(const std::vector<float>& strength, double frameRate, dou
         return values[i - 1] * (1.0 - f) + values[i] * f;
     };
 
-    // The strength in units of its spread, so the tightness means the same
-    // on every track.
-    double mean = 0.0, squares = 0.0;
-    for (float v : strength) mean += v;
-    mean /= static_cast<double>(n);
-    for (float v : strength) squares += (v - mean) * (v - mean);
-    const double spread = std::sqrt(squares / static_cast<double>(n));
-    if (!(spread > 0.0)) return map;
-    std::vector<double> onset(n);
-    for (std::size_t i = 0; i < n; ++i) onset[i] = static_cast<double>(strength[i]) / spread;
+    // What the beats are placed on: the strength and the loudness rise.
+    const std::vector<float> salience = BeatSalience(strength, rise);
+    if (salience.empty()) return map;
+    const std::vector<double> onset(salience.begin(), salience.end());
 
     // Each frame's best score as a beat: its own strength plus the best
     // earlier beat, less the cost of the gap between them.
@@ -165,9 +164,11 @@ bool BeatMap::Analyse(const std::vector<float>& samples, int sampleRate, BeatMap
                       std::string* error) {
     OnsetStrength onsets;
     if (!onsets.Start(sampleRate, error)) return false;
-    std::vector<float> strength;
-    onsets.Feed(samples.data(), samples.size(), strength);
-    map = Build(strength, onsets.FrameRate(), onsets.FrameTime(0));
+    std::vector<float> strength, bands;
+    onsets.Feed(samples.data(), samples.size(), strength, &bands);
+    const std::vector<float> rise =
+        LoudnessRise(samples, sampleRate, strength.size(), onsets.FrameRate(), onsets.FrameTime(0));
+    map = Build(strength, SnareOf(bands), rise, onsets.FrameRate(), onsets.FrameTime(0));
     return true;
 }
 

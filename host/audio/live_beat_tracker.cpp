@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/beat_tracker.h"
+#include "host/audio/loudness_rise.h"
 #include "host/audio/tempo_estimate.h"
 
 namespace {
@@ -21,6 +22,10 @@ constexpr double kPhasePull = 0.3;
 constexpr double kSameTempo = 0.04;
 // A different tempo must be heard this many listens in a row to take over.
 constexpr int kRivalListens = 12;
+// Samples kept for the levels of the frames still to come: a frame's time is
+// half its 1024-sample window behind the newest sample, and its level reaches
+// a little either side of that.
+constexpr std::size_t kRecentSamples = 4096;
 
 double Strength(const std::vector<float>& s, double at) {
     if (at < 0.0) return 0.0;
@@ -34,24 +39,40 @@ double Strength(const std::vector<float>& s, double at) {
 
 bool LiveBeatTracker::Start(int sampleRate, std::string* error) {
     m_ = Learnt();
+    sampleRate_ = sampleRate;
+    recent_.clear();
+    recentFirst_ = 0;
     return onsets_.Start(sampleRate, error);
 }
 
 void LiveBeatTracker::Feed(const float* samples, std::size_t count) {
+    recent_.insert(recent_.end(), samples, samples + count);
     fresh_.clear();
-    onsets_.Feed(samples, count, fresh_);
+    freshBands_.clear();
+    onsets_.Feed(samples, count, fresh_, &freshBands_);
     const std::size_t keep = static_cast<std::size_t>(kHearSeconds * onsets_.FrameRate());
-    for (float v : fresh_) {
-        m_.strength.push_back(v);
+    for (std::size_t f = 0; f < fresh_.size(); ++f) {
+        const std::size_t frame = m_.firstFrame + m_.strength.size();
+        const long centre = std::lround(onsets_.FrameTime(frame) * sampleRate_) - static_cast<long>(recentFirst_);
+        m_.strength.push_back(fresh_[f]);
+        m_.snare.push_back(SnareOf(freshBands_.data() + f * kOnsetBands));
+        m_.levels.push_back(LevelAround(recent_.data(), recent_.size(), centre, sampleRate_));
         if (++m_.sinceListened >= static_cast<std::size_t>(kListenSeconds * onsets_.FrameRate())) {
             if (m_.strength.size() > keep) {
                 const std::size_t drop = m_.strength.size() - keep;
                 m_.strength.erase(m_.strength.begin(), m_.strength.begin() + static_cast<long>(drop));
+                m_.snare.erase(m_.snare.begin(), m_.snare.begin() + static_cast<long>(drop));
+                m_.levels.erase(m_.levels.begin(), m_.levels.begin() + static_cast<long>(drop));
                 m_.firstFrame += drop;
             }
             Listen();
             m_.sinceListened = 0;
         }
+    }
+    if (recent_.size() > kRecentSamples) {
+        const std::size_t drop = recent_.size() - kRecentSamples;
+        recent_.erase(recent_.begin(), recent_.begin() + static_cast<long>(drop));
+        recentFirst_ += drop;
     }
 }
 
@@ -61,7 +82,7 @@ void LiveBeatTracker::Listen() {
     // Silence before the music starts says nothing about its tempo.
     std::size_t from = 0;
     while (from < s.size() && !(s[from] > 1e-3f)) ++from;
-    TempoEstimate heard = EstimateTempo(s.data() + from, s.size() - from, rate);
+    TempoEstimate heard = EstimateTempo(s.data() + from, m_.snare.data() + from, s.size() - from, rate);
     m_.confidence = heard.confidence;
     if (!(heard.period > 0.0) || heard.confidence < kTempoConfident) return;
 
@@ -81,14 +102,17 @@ void LiveBeatTracker::Listen() {
         }
     }
 
-    // Where beats of that period fall best on the onsets of the last seconds.
+    // Where beats of that period fall best on the onsets of the last seconds,
+    // heard with their loudness rise as the whole-track map hears them.
+    std::vector<float> salience = BeatSalience(s, RiseOfLevels(m_.levels, rate));
+    if (salience.empty()) salience = s;
     const double end = static_cast<double>(s.size() - 1);
     const int beats = std::max(2, static_cast<int>(kPhaseSeconds * rate / period));
     double bestOffset = 0.0, bestScore = -1.0;
     for (double offset = 0.0; offset < period; offset += 0.5) {
         double score = 0.0, weight = 1.0;
         for (int k = 0; k < beats; ++k, weight *= kPhaseMemory)
-            score += weight * Strength(s, end - offset - k * period);
+            score += weight * Strength(salience, end - offset - k * period);
         if (score > bestScore) {
             bestScore = score;
             bestOffset = offset;

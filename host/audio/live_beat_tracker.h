@@ -37,10 +37,18 @@ private:
     };
 
     OnsetStrength onsets_;
+    int sampleRate_ = 0;
     std::vector<float> fresh_;
+    std::vector<float> freshBands_;
+    // The latest samples, enough to take the level of each new frame; sample
+    // recent_[0] is sample recentFirst_ of the stream.
+    std::vector<float> recent_;
+    std::size_t recentFirst_ = 0;
     // What the tracker has learnt of the music; a new start forgets it.
     struct Learnt {
         std::vector<float> strength;     // the last seconds of onset strength
+        std::vector<float> snare;        // and of a snare alone
+        std::vector<float> levels;       // and the loudness of the same frames
         std::size_t firstFrame = 0;      // the stream frame of strength[0]
         std::size_t sinceListened = 0;   // frames since the last Listen
         float confidence = 0.0f;

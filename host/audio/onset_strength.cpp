@@ -118,7 +118,11 @@ void OnsetStrength::Feed(const float* samples, std::size_t count, std::vector<fl
             float share = 0.0f;
             if (bins > 0) {
                 rise /= static_cast<float>(bins);
-                s->level[b] = s->levelKeep * s->level[b] + (1.0f - s->levelKeep) * rise;
+                // Until a few seconds have been heard, the level is the
+                // mean of what has been: a level grown from nothing would
+                // blow up every early rise alike.
+                const float learn = std::max(1.0f - s->levelKeep, 1.0f / static_cast<float>(s->frames + 1));
+                s->level[b] += learn * (rise - s->level[b]);
                 // A floor keeps a band that is all but silent from being
                 // blown up, and a ceiling keeps the first hit after a silence
                 // from outweighing everything after it.

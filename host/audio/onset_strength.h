@@ -3,6 +3,7 @@
 // beat trackers read. Each frame is the log-compressed rise of the spectrum in
 // six bands from the bass drum to the cymbals, each band scaled by its own
 // recent level so a quiet hi-hat counts beside a loud kick.
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -11,6 +12,19 @@
 // The bands, low to high: bass drum (30 to 150 Hz), bass, low mids (snare
 // body), mids, presence (snare crack, claps), air (hats and cymbals).
 enum OnsetBand : std::size_t { kBassDrumBand, kBassBand, kLowMidBand, kMidBand, kPresenceBand, kAirBand, kOnsetBands };
+// How much of a frame's onset is a snare: a rise in the mids (its body) and
+// in the presence band (its crack) at once. A bass note rises in the mids
+// alone and a hi-hat in the presence band alone.
+inline float SnareOf(const float* frameBands) {
+    return std::sqrt(frameBands[kMidBand] * frameBands[kPresenceBand]);
+}
+
+// SnareOf each frame of what Feed hands out for the bands.
+inline std::vector<float> SnareOf(const std::vector<float>& bands) {
+    std::vector<float> snare(bands.size() / kOnsetBands);
+    for (std::size_t i = 0; i < snare.size(); ++i) snare[i] = SnareOf(bands.data() + i * kOnsetBands);
+    return snare;
+}
 
 class OnsetStrength {
 public:

@@ -50,27 +50,9 @@ BeatShape ShapeOf(const std::vector<double>& x, double period) {
 
 constexpr double kLeastSpread = 0.01;
 
-// Halfway beats this strong beside the beats are beats of their own; this
-// weak, no beats at all.
-constexpr double kEvenHalves = 0.85;
-constexpr double kEmptyHalves = 0.35;
-
-double PriorWeight(double bpm, const TempoPrior& prior) {
-    const double octaves = std::log2(bpm / prior.bpm) / prior.octaves;
-    return std::exp(-0.5 * octaves * octaves);
-}
-
-}  // namespace
-
-TempoEstimate EstimateTempo(const float* strength, std::size_t count, double frameRate,
-                            const TempoPrior& prior) {
-    TempoEstimate best;
-    const double longest = 60.0 * frameRate / kSlowestBpm;
-    // At least two of the slowest beats must fit in the stretch.
-    if (count < static_cast<std::size_t>(2.0 * longest) + 2) return best;
-
-    // Smoothed over about 20 ms: onsets played a little early or late
-    // (swing, a human drummer) still line up.
+// Smoothed over about 20 ms: onsets played a little early or late (swing, a
+// human drummer) still line up.
+std::vector<double> Smoothed(const float* strength, std::size_t count, double frameRate) {
     std::vector<double> x(count, 0.0);
     const int reach = std::max(1, static_cast<int>(std::lround(0.012 * frameRate)));
     for (std::size_t i = 0; i < count; ++i) {
@@ -84,25 +66,81 @@ TempoEstimate EstimateTempo(const float* strength, std::size_t count, double fra
         }
         x[i] = sum / weights;
     }
+    return x;
+}
+
+// The autocorrelation of a strength about its mean, 1 at lag 0; empty for a
+// strength that hardly moves (a held tone, hum), which has no beat however
+// regular its ripples: music's spread is 30 times kLeastSpread or more.
+std::vector<double> Periodicity(std::vector<double> x, std::size_t lags, double leastSpread = kLeastSpread) {
     double mean = 0.0;
     for (double v : x) mean += v;
-    mean /= static_cast<double>(count);
+    mean /= static_cast<double>(x.size());
     for (double& v : x) v -= mean;
+    std::vector<double> r(lags + 1, 0.0);
+    for (std::size_t lag = 0; lag <= lags; ++lag) {
+        double sum = 0.0;
+        for (std::size_t i = lag; i < x.size(); ++i) sum += x[i] * x[i - lag];
+        r[lag] = sum / static_cast<double>(x.size() - lag);
+    }
+    const double energy = r[0];
+    if (!(energy > leastSpread)) return {};
+    for (double& v : r) v /= energy;
+    return r;
+}
+
+// The best of the autocorrelation within 2 % of a lag either way: swing and
+// a drifting player move the peaks a little.
+double PeakNear(const std::vector<double>& r, double lag) {
+    double peak = 0.0;
+    for (double l = lag * 0.98; l <= lag * 1.02 && l + 1.0 < static_cast<double>(r.size()); l += 0.25)
+        peak = std::max(peak, At(r, l));
+    return peak;
+}
+
+// Halfway beats this strong beside the beats are beats of their own; this
+// weak, no beats at all.
+constexpr double kEvenHalves = 0.85;
+constexpr double kEmptyHalves = 0.35;
+// A backbeat: the snare's periodicity at two beats this much above its
+// periodicity at one, and this much above the same measure an octave away.
+constexpr double kBackbeat = 0.3;
+constexpr double kBackbeatLead = 0.15;
+// The backbeat is judged only where the stretch holds the longest lag it reads
+// (four beats) twice over: over less, a fill or the first bars decide it.
+constexpr double kBackbeatSpan = 2.0;
+// Any snare that moves at all has a periodicity worth reading.
+constexpr double kLeastSnareSpread = 1e-4;
+
+// Sure of a tempo at a margin of twice these over its strongest rival: a
+// tempo of its own, or its half or double. Against the half or double the
+// margin must be wider, since the prior alone puts 0.2 between 174 and 87 or
+// 0.25 between 168 and 84, where many grooves could be either; only evidence
+// (halves heard or not, a backbeat) may make it a tempo.
+constexpr double kRivalMargin = 0.205;
+constexpr double kOctaveMargin = 0.3;
+
+double PriorWeight(double bpm, const TempoPrior& prior) {
+    const double octaves = std::log2(bpm / prior.bpm) / prior.octaves;
+    return std::exp(-0.5 * octaves * octaves);
+}
+
+}  // namespace
+
+TempoEstimate EstimateTempo(const float* strength, const float* snare, std::size_t count,
+                            double frameRate, const TempoPrior& prior) {
+    TempoEstimate best;
+    const double longest = 60.0 * frameRate / kSlowestBpm;
+    // At least two of the slowest beats must fit in the stretch.
+    if (count < static_cast<std::size_t>(2.0 * longest) + 2) return best;
+
+    const std::vector<double> x = Smoothed(strength, count, frameRate);
 
     // Lags up to four of the slowest beats (a bar), while they leave a third
     // of the stretch to compare.
     const std::size_t lags = std::min(count * 2 / 3, static_cast<std::size_t>(4.0 * longest) + 2);
-    std::vector<double> r(lags + 1, 0.0);
-    for (std::size_t lag = 0; lag <= lags; ++lag) {
-        double sum = 0.0;
-        for (std::size_t i = lag; i < count; ++i) sum += x[i] * x[i - lag];
-        r[lag] = sum / static_cast<double>(count - lag);
-    }
-    // A strength that hardly moves (a held tone, hum) has no beat, however
-    // regular its ripples; music's spread is 30 times this or more.
-    const double energy = r[0];
-    if (!(energy > kLeastSpread)) return best;
-    for (double& v : r) v /= energy;
+    const std::vector<double> r = Periodicity(x, lags);
+    if (r.empty()) return best;
 
     // Tempos on a grid of 0.5 %, each scored by the periodicity at its beat,
     // its half bar and its bar: music repeats in bars, so a tempo whose bar
@@ -116,13 +154,7 @@ TempoEstimate EstimateTempo(const float* strength, std::size_t count, double fra
         double sum = 0.0, weights = 0.0;
         for (double multiple : {1.0, 2.0, 4.0}) {
             if (multiple * period + 1.0 >= static_cast<double>(r.size())) break;
-            // The best lag within 2 % either way: swing and a drifting
-            // player move the peaks a little.
-            const double lag = multiple * period;
-            double peak = 0.0;
-            for (double l = lag * 0.98; l <= lag * 1.02 && l + 1.0 < static_cast<double>(r.size()); l += 0.25)
-                peak = std::max(peak, At(r, l));
-            sum += peak;
+            sum += PeakNear(r, multiple * period);
             weights += 1.0;
         }
         const double evidence = std::max(0.0, sum / weights);
@@ -159,37 +191,64 @@ TempoEstimate EstimateTempo(const float* strength, std::size_t count, double fra
     // make the faster one the beat; nothing halfway between the faster
     // tempo's beats makes the slower one.
     const double bpm = grid[top].bpm;
-    std::vector<double> raw(count);
-    for (std::size_t i = 0; i < count; ++i) raw[i] = x[i] + mean;
+    // Measured above the strength's mean, so that a floor under everything
+    // (noise, a pad) does not make the halves look alike.
+    double level = 0.0;
+    for (double v : x) level += v;
+    level /= static_cast<double>(count);
     auto ratio = [&](double beatPeriod) {
-        const BeatShape shape = ShapeOf(raw, beatPeriod);
-        return shape.on > 0.0 ? shape.halfway / shape.on : 1.0;
+        const BeatShape shape = ShapeOf(x, beatPeriod);
+        return shape.on > level ? (shape.halfway - level) / (shape.on - level) : 1.0;
     };
     auto near = [](double a, double b) { return std::fabs(std::log(a / b)) <= std::log(1.08); };
-    const bool halfSettled = 2.0 * period * 2.0 < static_cast<double>(count) && ratio(2.0 * period) >= kEvenHalves;
-    const bool doubleSettled = ratio(period) <= kEmptyHalves;
-    double rival = 0.0;
+    bool halfSettled = 2.0 * period * 2.0 < static_cast<double>(count) && ratio(2.0 * period) >= kEvenHalves;
+    bool doubleSettled = ratio(period) <= kEmptyHalves;
+    // A snare on every second beat and not between (the backbeat) marks the
+    // beat a listener counts, where it marks one octave and not the others.
+    // It only ever confirms the tempo chosen: a loop one bar long repeats
+    // every two beats of its half tempo too, which would look the same.
+    if (snare && static_cast<double>(count) >= kBackbeatSpan * 4.0 * period) {
+        // Log-compressed: the first hits after a silence are loud against
+        // a level that has not caught up, and must not outweigh the rest.
+        std::vector<float> soft(snare, snare + count);
+        for (float& v : soft) v = std::log1p(v);
+        const std::vector<double> rs = Periodicity(Smoothed(soft.data(), count, frameRate), lags, kLeastSnareSpread);
+        auto backbeat = [&](double p) { return rs.empty() ? 0.0 : PeakNear(rs, 2.0 * p) - PeakNear(rs, p); };
+        const double here = backbeat(period), slower = backbeat(2.0 * period), faster = backbeat(0.5 * period);
+        auto marks = [](double one, double other, double third) {
+            return one >= kBackbeat && one - std::max(other, third) >= kBackbeatLead;
+        };
+        // Where the backbeat marks the half or the double instead, that
+        // octave stays a rival whatever the halves say: hats on the eighths
+        // make the halfway points as strong as the beats at 84 as at 168.
+        if (marks(here, slower, faster)) {
+            halfSettled = doubleSettled = true;
+        } else if (marks(slower, here, faster)) {
+            halfSettled = false;
+        } else if (marks(faster, here, slower)) {
+            doubleSettled = false;
+        }
+    }
+    double rival = 0.0, octave = 0.0;
     for (const Candidate& c : grid) {
         if (near(c.bpm, bpm)) continue;
-        if (halfSettled && near(c.bpm, 0.5 * bpm)) continue;
-        if (doubleSettled && near(c.bpm, 2.0 * bpm)) continue;
-        rival = std::max(rival, c.score);
+        const bool half = near(c.bpm, 0.5 * bpm), twice = near(c.bpm, 2.0 * bpm);
+        if ((half && halfSettled) || (twice && doubleSettled)) continue;
+        (half || twice ? octave : rival) = std::max(half || twice ? octave : rival, c.score);
     }
 
     best.period = period;
     best.bpm = 60.0 * frameRate / period;
     best.periodicity = static_cast<float>(std::min(1.0, grid[top].evidence));
-    best.margin = static_cast<float>(1.0 - rival / grid[top].score);
-    // Sure only of a tempo that stands out from its rivals (its half, its
-    // double, a tempo three halves of it) in music that repeats at all.
-    // The bounds are measured: on the evaluation set (docs/music.md) no
-    // stretch of music scored 0.5 with a wrong tempo, and noise, hum and
-    // silence stay below. That includes the short stretches the live tracker
-    // hears first: a few seconds of hats on the eighths against a backbeat
-    // stand out from their half tempo by up to 0.2, whichever of the two is
-    // the beat, so a margin that small is a close call, not a tempo.
+    const double otherMargin = 1.0 - rival / grid[top].score, octaveMargin = 1.0 - octave / grid[top].score;
+    best.margin = static_cast<float>(std::min(otherMargin, octaveMargin));
+    // Sure only of a tempo that stands out from its rivals in music that
+    // repeats at all. The bounds are measured: on the evaluation set
+    // (docs/music.md) no stretch of music scored 0.5 with a wrong tempo, and
+    // noise, hum and silence stay below.
     const float periodic = std::clamp((best.periodicity - 0.25f) / 0.3f, 0.0f, 1.0f);
-    const float standsOut = std::clamp(best.margin / 0.41f, 0.0f, 1.0f);
+    const float standsOut = static_cast<float>(std::min(std::clamp(otherMargin / (2.0 * kRivalMargin), 0.0, 1.0),
+                                                        std::clamp(octaveMargin / (2.0 * kOctaveMargin), 0.0, 1.0)));
     best.confidence = std::min(periodic, standsOut);
     return best;
 }

@@ -26,5 +26,8 @@ constexpr float kTempoConfident = 0.5f;
 constexpr double kSlowestBpm = 50.0;
 constexpr double kFastestBpm = 220.0;
 
-TempoEstimate EstimateTempo(const float* strength, std::size_t count, double frameRate,
-                            const TempoPrior& prior = TempoPrior());
+// The tempo of count frames of onset strength. snare, when given, is the
+// onset strength of the snare's band alone over the same frames, which can
+// settle the beat between a tempo and its half or double.
+TempoEstimate EstimateTempo(const float* strength, const float* snare, std::size_t count,
+                            double frameRate, const TempoPrior& prior = TempoPrior());

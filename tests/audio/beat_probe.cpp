@@ -56,13 +56,14 @@ int Probe(const std::string& path) {
     // The tempo of 8-second stretches, every 2 s, as the live tracker hears
     // them: what the confidence is calibrated on.
     OnsetStrength onsets;
-    std::vector<float> strength;
-    if (onsets.Start(kAnalysisRate, &error)) onsets.Feed(samples.data(), samples.size(), strength);
+    std::vector<float> strength, bands;
+    if (onsets.Start(kAnalysisRate, &error)) onsets.Feed(samples.data(), samples.size(), strength, &bands);
+    const std::vector<float> snare = SnareOf(bands);
     const std::size_t window = static_cast<std::size_t>(8.0 * onsets.FrameRate());
     const std::size_t step = static_cast<std::size_t>(2.0 * onsets.FrameRate());
     std::printf(",\"windows\":[");
     for (std::size_t from = 0; from + window <= strength.size(); from += step) {
-        const TempoEstimate e = EstimateTempo(strength.data() + from, window, onsets.FrameRate());
+        const TempoEstimate e = EstimateTempo(strength.data() + from, snare.data() + from, window, onsets.FrameRate());
         std::printf("%s[%.2f,%.3f,%.3f,%.3f,%.3f]", from ? "," : "", onsets.FrameTime(from + window),
                     e.bpm, e.periodicity, e.margin, e.confidence);
     }

@@ -10,6 +10,8 @@
 #include "host/audio/beat_info.h"
 #include "host/audio/beat_map.h"
 #include "host/audio/live_beat_tracker.h"
+#include "host/audio/tempo_estimate.h"
+#include "host/audio/loudness_rise.h"
 #include "support/generated_audio.h"
 
 namespace {
@@ -70,8 +72,8 @@ struct TempoCase {
     Sound sound;
     double bpm;
     // A kick on every beat and a snare on every other at 174 is as much a
-    // half-time 87: the live tracker may stay unsure (the fixed tempo), but
-    // must never be sure of the wrong one.
+    // half-time 87: the trackers may stay unsure (the fixed tempo), but must
+    // never be sure of the wrong one.
     bool halfAsLikely = false;
 };
 
@@ -132,6 +134,10 @@ TEST_P(TrackedTempo, OfflineBeatsOnTheirTimes) {
     BeatMap map;
     std::string error;
     ASSERT_TRUE(BeatMap::Analyse(track.samples, track.rate, map, &error)) << error;
+    if (GetParam().halfAsLikely && map.empty()) {
+        std::printf("offline %.0f BPM: not sure, the fixed tempo\n", GetParam().bpm);
+        return;
+    }
     ASSERT_FALSE(map.empty());
     EXPECT_NEAR(map.Tempo(), GetParam().bpm, 1.0);
     EXPECT_NEAR(map.At(9.0).bpm, GetParam().bpm, 1.0);
@@ -149,7 +155,8 @@ TEST_P(TrackedTempo, OfflineBeatsOnTheirTimes) {
                 found, expected);
     EXPECT_LT(worst, 0.02);
     EXPECT_GE(found * 20, expected * 19) << "missed beats";
-    EXPECT_LT(map.beats().front(), 2.0 + 3.0);
+    // Where the half is as likely, the first stretches may not be sure yet.
+    EXPECT_LT(map.beats().front(), 2.0 + (GetParam().halfAsLikely ? 6.0 : 3.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratedMusic, TrackedTempo,
@@ -160,6 +167,51 @@ INSTANTIATE_TEST_SUITE_P(GeneratedMusic, TrackedTempo,
                              return std::string(info.param.sound == Sound::kClicks ? "Clicks" : "Drums") +
                                     std::to_string(static_cast<int>(info.param.bpm));
                          });
+
+// Hats on the eighths and a bass on the off-beats make a groove nearly as
+// periodic at twice its tempo; the snare on beats two and four says which
+// is the beat. Where it cannot tell, the trackers must stay unsure rather
+// than be sure of the double.
+struct GrooveCase {
+    double bpm;
+    bool settled;  // the backbeat is clear enough to be sure of the tempo
+};
+
+class Backbeat : public ::testing::TestWithParam<GrooveCase> {};
+
+TEST_P(Backbeat, SettlesTheBeatOrStaysUnsure) {
+    TrackSpec spec;
+    spec.sound = Sound::kGroove;
+    spec.bpm = GetParam().bpm;
+    spec.seconds = 20.0;
+    const GeneratedTrack track = GenerateTrack(spec);
+
+    BeatMap map;
+    std::string error;
+    ASSERT_TRUE(BeatMap::Analyse(track.samples, track.rate, map, &error)) << error;
+    std::printf("groove %.0f BPM: offline %.1f BPM, confidence %.2f\n", spec.bpm, map.HeardTempo(),
+                map.HeardConfidence());
+    if (GetParam().settled) {
+        EXPECT_GE(map.HeardConfidence(), kTempoConfident);
+    }
+    if (map.HeardConfidence() >= kTempoConfident) {
+        EXPECT_NEAR(map.HeardTempo(), spec.bpm, 1.0);
+    }
+
+    const LiveRun run = RunLive(track);
+    for (std::size_t i = 0; i < run.infos.size(); ++i) {
+        if (run.infos[i].hasTempo) {
+            EXPECT_NEAR(run.infos[i].bpm, spec.bpm, 2.0) << "live at " << run.times[i];
+        }
+    }
+    if (GetParam().settled) {
+        ASSERT_GE(run.lockedAt, 0.0) << "live never found the beat";
+        EXPECT_LT(run.lockedAt, 12.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grooves, Backbeat, ::testing::Values(GrooveCase{100, true}, GrooveCase{87, false}),
+                         [](const auto& info) { return "Groove" + std::to_string(static_cast<int>(info.param.bpm)); });
 
 TEST(TempoChange, FollowedWithinAFewBars) {
     TrackSpec spec;
@@ -191,6 +243,122 @@ TEST(TempoChange, FollowedWithinAFewBars) {
     std::printf("offline: %.2f BPM at 7 s, %.2f at 20.5 s\n", map.At(7.0).bpm, map.At(20.5).bpm);
     EXPECT_NEAR(map.At(7.0).bpm, 120.0, 1.0);
     EXPECT_NEAR(map.At(20.5).bpm, 140.0, 1.0);
+}
+
+// The loudness rise hears a sound start out of a rest, not a change of pitch
+// at the same level, and a sound that stops is no rise at all.
+TEST(LoudnessRise, HearsLevelJumpsOnly) {
+    constexpr int kRate = 44100;
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double kFrameRate = kRate / 256.0;
+    struct Case {
+        const char* what;
+        double before, after;          // level (sine amplitude) either side of 1 s
+        double hzBefore, hzAfter;
+        float lowest, highest;         // the largest rise within 30 ms of 1 s, over the tone's RMS
+    };
+    const Case cases[] = {
+        {"a tone out of silence", 0.0, 0.5, 220.0, 220.0, 0.6f, 1.1f},
+        {"a new pitch at the same level", 0.5, 0.5, 220.0, 330.0, 0.0f, 0.1f},
+        {"a tone that stops", 0.5, 0.0, 220.0, 220.0, 0.0f, 0.0f},
+        {"a tone twice as loud", 0.25, 0.5, 220.0, 220.0, 0.3f, 0.6f},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> samples(2 * kRate);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            const bool late = t >= 1.0;
+            samples[i] = static_cast<float>((late ? c.after : c.before) *
+                                            std::sin(2 * kPi * (late ? c.hzAfter : c.hzBefore) * t));
+        }
+        const std::size_t frames = static_cast<std::size_t>(2.0 * kFrameRate);
+        const std::vector<float> rise = LoudnessRise(samples, kRate, frames, kFrameRate, 0.0);
+        ASSERT_EQ(rise.size(), frames);
+        float nearest = 0.0f;
+        for (std::size_t i = 0; i < frames; ++i) {
+            EXPECT_GE(rise[i], 0.0f) << c.what;
+            const double t = static_cast<double>(i) / kFrameRate;
+            if (std::fabs(t - 1.0) < 0.03) {
+                nearest = std::max(nearest, rise[i]);
+            } else if (std::fabs(t - 1.0) > 0.1 && t > 0.1) {  // the file's start is a start too
+                EXPECT_LT(rise[i], 0.01f) << c.what << " at " << t;
+            }
+        }
+        const float rms = static_cast<float>(0.5 / std::sqrt(2.0));
+        EXPECT_GE(nearest / rms, c.lowest) << c.what;
+        EXPECT_LE(nearest / rms, c.highest) << c.what;
+    }
+}
+
+// What beats are placed on: a flat strength is nothing to place beats on, a
+// flat or missing rise leaves the strength as it is, and a rise where the
+// strength is equal decides between the frames.
+TEST(BeatSalience, WeighsTheRiseBesideTheStrength) {
+    const std::vector<float> pulses = {0.0f, 2.0f, 0.0f, 2.0f, 0.0f, 2.0f};
+    struct Case {
+        const char* what;
+        std::vector<float> strength, rise;
+        bool none;            // nothing to place beats on
+        bool firstPulseWins;  // frame 1 stands above frames 3 and 5
+    };
+    const Case cases[] = {
+        {"flat strength", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}, true, false},
+        {"no rise", pulses, {}, false, false},
+        {"flat rise", pulses, std::vector<float>(6, 0.3f), false, false},
+        {"rise of another length", pulses, {0.0f, 1.0f}, false, false},
+        {"rise at the first pulse", pulses, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> salience = BeatSalience(c.strength, c.rise);
+        if (c.none) {
+            EXPECT_TRUE(salience.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(salience.size(), c.strength.size()) << c.what;
+        for (float v : salience) EXPECT_TRUE(std::isfinite(v)) << c.what;
+        EXPECT_GT(salience[1], salience[0]) << c.what;
+        EXPECT_EQ(salience[1] > salience[3], c.firstPulseWins) << c.what;
+        EXPECT_FLOAT_EQ(salience[3], salience[5]) << c.what;
+    }
+}
+
+// Three notes and a rest on every beat, the first on the beat, whose onsets
+// are all but equal (the middle one a little stronger, as a riff's brightest
+// note is): the onset strength alone takes the middle note for the beat, and
+// the loudness rise out of the rest puts it back on the first.
+TEST(BeatMapPhase, RiseOutOfARestStartsTheGroup) {
+    constexpr double kFrameRate = 44100.0 / 256.0;
+    constexpr double kBpm = 124.0;
+    const double period = 60.0 / kBpm * kFrameRate;
+    const std::size_t frames = static_cast<std::size_t>(16.0 * kFrameRate);
+    std::vector<float> strength(frames, 0.05f), rise(frames, 0.0f);
+    std::vector<double> truth;
+    for (double beat = 20.0; beat + period < static_cast<double>(frames); beat += period) {
+        truth.push_back(beat / kFrameRate);
+        const float heights[] = {1.0f, 1.15f, 1.0f};
+        for (int note = 0; note < 3; ++note) {
+            const std::size_t at = static_cast<std::size_t>(std::lround(beat + note * period / 4));
+            strength[at] = heights[note];
+            strength[at + 1] = 0.5f * heights[note];
+        }
+        rise[static_cast<std::size_t>(std::lround(beat))] = 1.0f;
+    }
+    const struct {
+        const char* what;
+        std::vector<float> rise;
+        double offset;  // where the beats should land, in beats after the first note
+    } cases[] = {{"strength alone", {}, 0.25}, {"with the rise", rise, 0.0}};
+    for (const auto& c : cases) {
+        const BeatMap map = BeatMap::Build(strength, {}, c.rise, kFrameRate, 0.0);
+        ASSERT_GT(map.allBeats().size(), 16u) << c.what;
+        EXPECT_NEAR(map.HeardTempo(), kBpm, 1.0) << c.what;
+        std::vector<double> expected;
+        for (double t : truth) expected.push_back(t + c.offset * 60.0 / kBpm);
+        std::size_t on = 0;
+        for (double b : map.allBeats()) on += NearestGap(expected, b) < 0.02;
+        EXPECT_GE(on * 10, map.allBeats().size() * 9)
+            << c.what << ": " << on << " of " << map.allBeats().size() << " beats where expected";
+    }
 }
 
 TEST(NoMusic, GivesNoTempo) {

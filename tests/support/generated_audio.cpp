@@ -116,6 +116,12 @@ bool StyleByName(const std::string& name, TrackSpec& spec) {
         spec.swing = 0.02;
         spec.noise = 0.03;
         spec.intro = 2.0;
+    } else if (name == "noisy") {
+        // As a microphone in the room hears it: a noise floor, a little
+        // swing, and two seconds before the music.
+        spec.noise = 0.05;
+        spec.swing = 0.02;
+        spec.intro = 2.0;
     } else if (name == "swing") {
         spec.swing = 0.17;
     } else if (name == "fills") {
