@@ -45,16 +45,6 @@ bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& pat
     return true;
 }
 
-// False when the run's "Beat Kick" (its default, a preset's or --set's) is 0.
-bool BeatKickShows(const std::vector<HostParam>& params, const std::vector<ParamSetting>& settings) {
-    const HostParam* kick = FindParam(params, "Beat Kick");
-    if (!kick) return true;
-    float value = kick->defaultValue;
-    for (const ParamSetting& s : settings)
-        if (s.index == kick->index) value = s.value;
-    return value > 0.001f;
-}
-
 }  // namespace
 
 RenderBeat::RenderBeat(const RenderOptions& o, const BeatMap* music)
@@ -134,9 +124,8 @@ int RunRender(const RenderOptions& options) {
         }
         // --bpm wins: the music still goes into the video, at the tempo given.
         if (!(o.bpm > 0.0)) followMusic = AnalyseSoundtrack(samples, audioPath, beatMap, o.quiet);
-        if (!BeatKickShows(params, resolved.settings))
-            std::cerr << "fxhost: warning: \"Beat Kick\" is 0, so the beat will not show; "
-                         "add --set \"Beat Kick=1\" to see it\n";
+        const std::string hidden = BeatHiddenWarning(params, resolved.settings);
+        if (!hidden.empty()) std::cerr << "fxhost: warning: " << hidden << "\n";
     }
 
     std::unique_ptr<FrameInput> input = OpenFrameInput(o.input, o.fps, &error);

@@ -205,3 +205,13 @@ bool ReadPresetFile(const std::string& path, std::vector<std::string>& assignmen
     }
     return true;
 }
+
+std::string BeatHiddenWarning(const std::vector<HostParam>& params, const std::vector<ParamSetting>& settings) {
+    const HostParam* kick = FindParam(params, "Beat Kick");
+    if (!kick) return "";
+    float value = kick->defaultValue;
+    for (const ParamSetting& s : settings)
+        if (s.index == kick->index) value = s.value;
+    if (value > 0.001f) return "";
+    return "\"Beat Kick\" is 0, so the beat will not show; add --set \"Beat Kick=1\" to see it";
+}

@@ -19,6 +19,12 @@ struct SettingResult {
 // The parameter of that name, or else of that name in any case; null when none.
 const HostParam* FindParam(const std::vector<HostParam>& params, const std::string& name);
 
+// The beat shows on screen only through "Beat Kick": with it at 0 (its
+// default, a preset's or a setting's) a beat from music changes nothing, which
+// a user should be told rather than left to wonder. The line to print then,
+// else empty (also for a plug-in without the control).
+std::string BeatHiddenWarning(const std::vector<HostParam>& params, const std::vector<ParamSetting>& settings);
+
 // Resolves one NAME=VALUE. Option parameters take option names, toggles on/off,
 // colours "#rrggbb" on the colour's name. False with a message (naming close
 // matches for an unknown name) when it cannot be resolved.

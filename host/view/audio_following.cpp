@@ -5,18 +5,13 @@
 
 #include "host/view/key_map.h"
 
-void AudioFollowing::Open(const std::string& source) {
-    std::string error;
-    if (!follower_.Open(source, &error)) {
-        char fixed[64];
-        std::snprintf(fixed, sizeof fixed, "; the beat stays at %.1f BPM", clock_.tempo().bpm());
-        say_(error + fixed);
-        return;
-    }
+bool AudioFollowing::Open(const std::string& source, std::string* error) {
+    if (!follower_.Open(source, error)) return false;
     heard_.present = true;
     heard_.follow = true;
     say_(follower_.capturing() ? "listening to the capture device for the beat"
                                : "following the beat of " + source);
+    return true;
 }
 
 void AudioFollowing::Advance() {

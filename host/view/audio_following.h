@@ -17,9 +17,9 @@ public:
     AudioFollowing(LiveClock& clock, HeardBeat& heard, Say say)
         : clock_(clock), heard_(heard), say_(std::move(say)) {}
 
-    // Starts listening to a file or "capture"; a failure is told, and the
-    // beat stays the clock's.
-    void Open(const std::string& source);
+    // Starts listening to a file or "capture"; false with why when it cannot,
+    // and the beat stays the clock's.
+    bool Open(const std::string& source, std::string* error);
     // Once a frame, at the clock's time: hears what has played.
     void Advance();
     // The beat this frame sends: the music's while it leads, else the clock's tempo.

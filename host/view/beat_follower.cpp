@@ -11,7 +11,7 @@ constexpr std::size_t kBlock = 441;
 
 bool BeatFollower::Open(const std::string& source, std::string* error) {
     open_ = false;
-    if (source == "capture") {
+    if (source == kCapture) {
         auto stream = std::make_unique<AudioStream>();
         if (!stream->OpenCapture(kAnalysisRate, error)) return false;
         if (!tracker_.Start(kAnalysisRate, error)) return false;

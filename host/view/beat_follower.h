@@ -12,6 +12,7 @@
 
 class BeatFollower {
 public:
+    static constexpr const char* kCapture = "capture";
     // "capture": the default capture device; anything else: a file ffmpeg
     // reads. False with a message, leaving the follower closed.
     bool Open(const std::string& source, std::string* error);

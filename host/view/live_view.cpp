@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "host/core/executable_path.h"
@@ -162,6 +163,19 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
     clock_.tempo().SetBpm(o_.bpm);
 
     std::string error;
+    // A file that cannot be read is a mistake to stop on (a typo in a
+    // script), before any window opens; a capture device that is not there
+    // leaves the fixed tempo, and a hand can take over.
+    if (!o_.audio.empty() && !audio_.Open(o_.audio, &error)) {
+        if (o_.audio != BeatFollower::kCapture) {
+            std::cerr << "fxhost: " << error << "\n";
+            return 2;
+        }
+        char fixed[64];
+        std::snprintf(fixed, sizeof fixed, "; the beat stays at %.1f BPM", clock_.tempo().bpm());
+        Say(error + fixed);
+        error.clear();
+    }
     if (!Setup(&error) || !EnsureEffectSize(&error)) {
         Teardown();
         // Say has already told a failed input; anything else is told here.
@@ -172,7 +186,6 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
         Teardown();
         return 1;
     }
-    if (!o_.audio.empty()) audio_.Open(o_.audio);
 
     ScriptRunner runner(std::move(script));
     double last = glfwGetTime();

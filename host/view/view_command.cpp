@@ -57,6 +57,12 @@ int RunView(const ViewOptions& given) {
                 std::cerr << "fxhost: warning: " << w << "\n";
             for (const ParamSetting& s : resolved.settings) values[s.index] = s.value;
         }
+        if (!o.audio.empty()) {
+            std::vector<ParamSetting> now;
+            for (std::size_t i = 0; i < values.size(); ++i) now.push_back({params[i].index, values[i]});
+            const std::string hidden = BeatHiddenWarning(params, now);
+            if (!hidden.empty()) std::cerr << "fxhost: warning: " << hidden << "\n";
+        }
         if (!LoadGlfw(&error)) return CommandFailed(error);
         const std::string noDisplay = MissingDisplayReason();
         if (!noDisplay.empty()) return CommandFailed(noDisplay);

@@ -350,6 +350,12 @@ TEST_F(FxhostView, FailuresSayWhyAndExitNonZero) {
          {"--input", "/nonexistent/still.png"},
          {"/nonexistent/still.png"}},
         {"no such camera", true, {"--input", "/dev/video97"}, {"no camera at /dev/video97"}},
+        // A sound file asked for and not readable stops the view (a typo in
+        // a script), as it stops render.
+        {"unreadable audio",
+         true,
+         {"--audio", "/nonexistent/track.wav"},
+         {"cannot read audio file /nonexistent/track.wav"}},
         {"bad script",
          false,
          {FXHOST_PATH, "view", "--script", badScript},
@@ -502,13 +508,8 @@ TEST_F(FxhostView, FollowsTheBeatOfAnAudioFile) {
     ASSERT_FALSE(after.empty()) << "following again told no tempo: " << run.err;
     EXPECT_NEAR(before.back(), 128.0, 1.0) << run.err;
     EXPECT_NEAR(after.back(), 128.0, 1.0) << run.err;
-
-    const Outcome bad = View({"--size", kPicture, "--window", kWindow, "--frames", "5", "--audio",
-                              "/nonexistent/track.wav"});
-    EXPECT_EQ(bad.exitCode, 0) << bad.err;
-    EXPECT_NE(bad.err.find("cannot read audio file /nonexistent/track.wav; the beat stays at 120.0 BPM"),
-              std::string::npos)
-        << bad.err;
+    // With the kick at its default of 0 the beat cannot show: said once.
+    EXPECT_NE(run.err.find("\"Beat Kick\" is 0, so the beat will not show"), std::string::npos) << run.err;
 }
 
 }  // namespace
