@@ -122,6 +122,11 @@ HeardMusic AudioBeat::Hear(uint64_t nowNs) {
     return HeardOf(now);
 }
 
+bool AudioBeat::Following() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !name_.empty();
+}
+
 std::string AudioBeat::Status() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (name_.empty()) return "Beat: the fixed tempo";

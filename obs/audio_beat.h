@@ -32,6 +32,8 @@ public:
     HeardMusic Hear(uint64_t nowNs);
     // One line for the status: what is followed and what is heard.
     std::string Status();
+    // A source is named to follow (heard or not).
+    bool Following();
 
 private:
     static void Heard(void* param, obs_source_t* source, const struct audio_data* audio,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/core/beat_source.h"
+#include "host/core/param_settings.h"
 #include "obs/audio_beat.h"
 #include "obs/control_layout.h"
 #include "obs/default_library.h"
@@ -147,6 +148,17 @@ bool LibraryChanged(void*, obs_properties_t* props, obs_property_t*, obs_data_t*
     return true;
 }
 
+// What the beat from audio is doing, and whether the effect can show it.
+std::string BeatStatus(FfglFilter& f) {
+    std::string status = f.audio.Status();
+    if (!f.audio.Following()) return status;
+    std::lock_guard<std::mutex> lock(f.mutex);
+    for (const Control& c : f.effect.controls)
+        if (c.label == kBeatKickName && c.index < f.values.size() && BeatKickHides(f.values[c.index]))
+            status += std::string("; \"") + kBeatKickName + "\" is 0, so the beat will not show: turn it up";
+    return status;
+}
+
 obs_properties_t* GetProperties(void* data) {
     auto* f = static_cast<FfglFilter*>(data);
     obs_properties_t* props = obs_properties_create();
@@ -156,7 +168,7 @@ obs_properties_t* GetProperties(void* data) {
     obs_property_t* bpm =
         obs_properties_add_float_slider(props, kBpmKey, "Tempo (BPM, 0: none)", 0.0, 300.0, 0.1);
     obs_property_float_set_suffix(bpm, " BPM");
-    if (f) AddBeatSourceList(props, f->audio.Status());
+    if (f) AddBeatSourceList(props, BeatStatus(*f));
     if (f) {
         std::lock_guard<std::mutex> lock(f->mutex);
         AddEffectControls(props, f->effect.controls, f->effect.status, f->effect.failed);

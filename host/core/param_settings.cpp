@@ -207,11 +207,12 @@ bool ReadPresetFile(const std::string& path, std::vector<std::string>& assignmen
 }
 
 std::string BeatHiddenWarning(const std::vector<HostParam>& params, const std::vector<ParamSetting>& settings) {
-    const HostParam* kick = FindParam(params, "Beat Kick");
+    const HostParam* kick = FindParam(params, kBeatKickName);
     if (!kick) return "";
     float value = kick->defaultValue;
     for (const ParamSetting& s : settings)
         if (s.index == kick->index) value = s.value;
-    if (value > 0.001f) return "";
-    return "\"Beat Kick\" is 0, so the beat will not show; add --set \"Beat Kick=1\" to see it";
+    if (!BeatKickHides(value)) return "";
+    const std::string name = std::string("\"") + kBeatKickName + "\"";
+    return name + " is 0, so the beat will not show; add --set \"" + kBeatKickName + "=1\" to see it";
 }

@@ -19,10 +19,13 @@ struct SettingResult {
 // The parameter of that name, or else of that name in any case; null when none.
 const HostParam* FindParam(const std::vector<HostParam>& params, const std::string& name);
 
-// The beat shows on screen only through "Beat Kick": with it at 0 (its
+// The beat shows on screen only through this control: with it at 0 (its
 // default, a preset's or a setting's) a beat from music changes nothing, which
-// a user should be told rather than left to wonder. The line to print then,
-// else empty (also for a plug-in without the control).
+// a user should be told rather than left to wonder.
+constexpr const char* kBeatKickName = "Beat Kick";
+inline bool BeatKickHides(float value) { return !(value > 0.001f); }
+// The line a command prints then, else empty (also for a plug-in without
+// the control).
 std::string BeatHiddenWarning(const std::vector<HostParam>& params, const std::vector<ParamSetting>& settings);
 
 // Resolves one NAME=VALUE. Option parameters take option names, toggles on/off,
