@@ -21,6 +21,7 @@
 #define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
 
+#include "effect/frame_values.h"
 #include "host/core/param_descriptions.h"
 #include "host/core/param_settings.h"
 #include "host/core/plugin_library.h"
@@ -96,6 +97,17 @@ TEST_F(ParameterGuide, EveryParameterAndOptionHasWordsAndNothingElseDoes) {
         for (const HostParam& p : params_) known = known || p.name == name;
         EXPECT_TRUE(known) << "\"" << name << "\" is described but the plug-in has no such parameter";
     }
+}
+
+// The words give the effect's own strand count, which hosts cannot ask for.
+TEST_F(ParameterGuide, StrandsSaysTheLargestStrandCount) {
+    ParamDescriptions descriptions;
+    std::string error;
+    ASSERT_TRUE(descriptions.Load({kDocs / kDescriptionsFileName}, plugin_.info().uniqueId, &error))
+        << error;
+    const ParamDescription* strands = descriptions.Find("Strands");
+    ASSERT_NE(strands, nullptr);
+    EXPECT_NE(strands->text.find(std::to_string(kMaxStrands) + " at 1"), std::string::npos) << strands->text;
 }
 
 TEST_F(ParameterGuide, StripSettingsNameRealControlsAndValues) {
