@@ -61,12 +61,12 @@ BeatMap BeatMap::Build(const std::vector<float>& strength, const std::vector<flo
     std::vector<float> sureness;
     for (std::size_t from = 0;; from += step) {
         const std::size_t start = std::min(from, n - window);
-        TempoEstimate local = EstimateTempo(strength.data() + start, snareFrom(start), window, frameRate,
-                                            TempoPrior{whole.bpm, kLocalOctaves});
+        const TempoEvidence heard(strength.data() + start, snareFrom(start), window, frameRate);
+        TempoEstimate local = heard.Weigh(TempoPrior{whole.bpm, kLocalOctaves});
         if (!(local.period > 0.0)) local = whole;
         // How sure the stretch is of that tempo, heard without the track's
         // help: sure of the same tempo, or not sure at all.
-        const TempoEstimate alone = EstimateTempo(strength.data() + start, snareFrom(start), window, frameRate);
+        const TempoEstimate alone = heard.Weigh();
         const bool agree = alone.period > 0.0 && std::fabs(std::log(alone.bpm / local.bpm)) <= std::log(1.04);
         centres.push_back(static_cast<double>(start) + 0.5 * static_cast<double>(window));
         periods.push_back(local.period);

@@ -6,12 +6,13 @@
 
 namespace {
 
-// The autocorrelation at a fractional lag, read between its two neighbours.
-double At(const std::vector<double>& r, double lag) {
-    const std::size_t i = static_cast<std::size_t>(lag);
-    if (i + 1 >= r.size()) return 0.0;
-    const double f = lag - static_cast<double>(i);
-    return r[i] * (1.0 - f) + r[i + 1] * f;
+// A series at a fractional position, read between its two neighbours; 0
+// past its end.
+double At(const std::vector<double>& series, double at) {
+    const std::size_t i = static_cast<std::size_t>(at);
+    if (i + 1 >= series.size()) return 0.0;
+    const double f = at - static_cast<double>(i);
+    return series[i] * (1.0 - f) + series[i + 1] * f;
 }
 
 // The mean strength at the strongest phase of a period (frames) and half a
@@ -26,11 +27,7 @@ BeatShape ShapeOf(const std::vector<double>& x, double period) {
     auto meanAt = [&](double phase) {
         double sum = 0.0;
         int count = 0;
-        for (double t = phase; t + 1.0 < static_cast<double>(x.size()); t += period, ++count) {
-            const std::size_t i = static_cast<std::size_t>(t);
-            const double f = t - static_cast<double>(i);
-            sum += x[i] * (1.0 - f) + x[i + 1] * f;
-        }
+        for (double t = phase; t + 1.0 < static_cast<double>(x.size()); t += period, ++count) sum += At(x, t);
         return count ? sum / count : 0.0;
     };
     double bestPhase = 0.0;
@@ -127,28 +124,23 @@ double PriorWeight(double bpm, const TempoPrior& prior) {
 
 }  // namespace
 
-TempoEstimate EstimateTempo(const float* strength, const float* snare, std::size_t count,
-                            double frameRate, const TempoPrior& prior) {
-    TempoEstimate best;
+TempoEvidence::TempoEvidence(const float* strength, const float* snare, std::size_t count, double frameRate)
+    : count_(count), frameRate_(frameRate) {
     const double longest = 60.0 * frameRate / kSlowestBpm;
     // At least two of the slowest beats must fit in the stretch.
-    if (count < static_cast<std::size_t>(2.0 * longest) + 2) return best;
+    if (count < static_cast<std::size_t>(2.0 * longest) + 2) return;
 
-    const std::vector<double> x = Smoothed(strength, count, frameRate);
-
+    smoothed_ = Smoothed(strength, count, frameRate);
     // Lags up to four of the slowest beats (a bar), while they leave a third
     // of the stretch to compare.
     const std::size_t lags = std::min(count * 2 / 3, static_cast<std::size_t>(4.0 * longest) + 2);
-    const std::vector<double> r = Periodicity(x, lags);
-    if (r.empty()) return best;
+    periodicity_ = Periodicity(smoothed_, lags);
+    if (periodicity_.empty()) return;
+    const std::vector<double>& r = periodicity_;
 
     // Tempos on a grid of 0.5 %, each scored by the periodicity at its beat,
     // its half bar and its bar: music repeats in bars, so a tempo whose bar
     // is no period of the music (two thirds of the true one, say) scores low.
-    struct Candidate {
-        double bpm, period, evidence, score;
-    };
-    std::vector<Candidate> grid;
     for (double bpm = kSlowestBpm; bpm <= kFastestBpm; bpm *= 1.005) {
         const double period = 60.0 * frameRate / bpm;
         double sum = 0.0, weights = 0.0;
@@ -157,12 +149,28 @@ TempoEstimate EstimateTempo(const float* strength, const float* snare, std::size
             sum += PeakNear(r, multiple * period);
             weights += 1.0;
         }
-        const double evidence = std::max(0.0, sum / weights);
-        grid.push_back({bpm, period, evidence, evidence * PriorWeight(bpm, prior)});
+        grid_.push_back({bpm, period, std::max(0.0, sum / weights)});
     }
+
+    if (snare) {
+        // Log-compressed: the first hits after a silence are loud against
+        // a level that has not caught up, and must not outweigh the rest.
+        std::vector<float> soft(snare, snare + count);
+        for (float& v : soft) v = std::log1p(v);
+        snare_ = Periodicity(Smoothed(soft.data(), count, frameRate), lags, kLeastSnareSpread);
+    }
+}
+
+TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
+    TempoEstimate best;
+    if (grid_.empty()) return best;
+    const std::vector<double>& r = periodicity_;
+    const std::vector<Candidate>& grid = grid_;
+    std::vector<double> score(grid.size());
+    for (std::size_t i = 0; i < grid.size(); ++i) score[i] = grid[i].evidence * PriorWeight(grid[i].bpm, prior);
     std::size_t top = 0;
     for (std::size_t i = 1; i < grid.size(); ++i)
-        if (grid[i].score > grid[top].score) top = i;
+        if (score[i] > score[top]) top = i;
     if (!(grid[top].evidence > 0.0)) return best;
 
     // The period to a fraction of a frame, from the peak at the longest
@@ -194,26 +202,21 @@ TempoEstimate EstimateTempo(const float* strength, const float* snare, std::size
     // Measured above the strength's mean, so that a floor under everything
     // (noise, a pad) does not make the halves look alike.
     double level = 0.0;
-    for (double v : x) level += v;
-    level /= static_cast<double>(count);
+    for (double v : smoothed_) level += v;
+    level /= static_cast<double>(count_);
     auto ratio = [&](double beatPeriod) {
-        const BeatShape shape = ShapeOf(x, beatPeriod);
+        const BeatShape shape = ShapeOf(smoothed_, beatPeriod);
         return shape.on > level ? (shape.halfway - level) / (shape.on - level) : 1.0;
     };
     auto near = [](double a, double b) { return std::fabs(std::log(a / b)) <= std::log(1.08); };
-    bool halfSettled = 2.0 * period * 2.0 < static_cast<double>(count) && ratio(2.0 * period) >= kEvenHalves;
+    bool halfSettled = 2.0 * period * 2.0 < static_cast<double>(count_) && ratio(2.0 * period) >= kEvenHalves;
     bool doubleSettled = ratio(period) <= kEmptyHalves;
     // A snare on every second beat and not between (the backbeat) marks the
     // beat a listener counts, where it marks one octave and not the others.
     // It only ever confirms the tempo chosen: a loop one bar long repeats
     // every two beats of its half tempo too, which would look the same.
-    if (snare && static_cast<double>(count) >= kBackbeatSpan * 4.0 * period) {
-        // Log-compressed: the first hits after a silence are loud against
-        // a level that has not caught up, and must not outweigh the rest.
-        std::vector<float> soft(snare, snare + count);
-        for (float& v : soft) v = std::log1p(v);
-        const std::vector<double> rs = Periodicity(Smoothed(soft.data(), count, frameRate), lags, kLeastSnareSpread);
-        auto backbeat = [&](double p) { return rs.empty() ? 0.0 : PeakNear(rs, 2.0 * p) - PeakNear(rs, p); };
+    if (!snare_.empty() && static_cast<double>(count_) >= kBackbeatSpan * 4.0 * period) {
+        auto backbeat = [&](double p) { return PeakNear(snare_, 2.0 * p) - PeakNear(snare_, p); };
         const double here = backbeat(period), slower = backbeat(2.0 * period), faster = backbeat(0.5 * period);
         auto marks = [](double one, double other, double third) {
             return one >= kBackbeat && one - std::max(other, third) >= kBackbeatLead;
@@ -230,17 +233,19 @@ TempoEstimate EstimateTempo(const float* strength, const float* snare, std::size
         }
     }
     double rival = 0.0, octave = 0.0;
-    for (const Candidate& c : grid) {
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        const Candidate& c = grid[i];
         if (near(c.bpm, bpm)) continue;
         const bool half = near(c.bpm, 0.5 * bpm), twice = near(c.bpm, 2.0 * bpm);
         if ((half && halfSettled) || (twice && doubleSettled)) continue;
-        (half || twice ? octave : rival) = std::max(half || twice ? octave : rival, c.score);
+        double& strongest = half || twice ? octave : rival;
+        strongest = std::max(strongest, score[i]);
     }
 
     best.period = period;
-    best.bpm = 60.0 * frameRate / period;
+    best.bpm = 60.0 * frameRate_ / period;
     best.periodicity = static_cast<float>(std::min(1.0, grid[top].evidence));
-    const double otherMargin = 1.0 - rival / grid[top].score, octaveMargin = 1.0 - octave / grid[top].score;
+    const double otherMargin = 1.0 - rival / score[top], octaveMargin = 1.0 - octave / score[top];
     best.margin = static_cast<float>(std::min(otherMargin, octaveMargin));
     // Sure only of a tempo that stands out from its rivals in music that
     // repeats at all. The bounds are measured: on the evaluation set
@@ -251,4 +256,9 @@ TempoEstimate EstimateTempo(const float* strength, const float* snare, std::size
                                                         std::clamp(octaveMargin / (2.0 * kOctaveMargin), 0.0, 1.0)));
     best.confidence = std::min(periodic, standsOut);
     return best;
+}
+
+TempoEstimate EstimateTempo(const float* strength, const float* snare, std::size_t count,
+                            double frameRate, const TempoPrior& prior) {
+    return TempoEvidence(strength, snare, count, frameRate).Weigh(prior);
 }

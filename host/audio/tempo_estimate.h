@@ -4,6 +4,7 @@
 // that the choice between a tempo, its half and its double is settled by the
 // evidence where there is some and by the prior where there is none.
 #include <cstddef>
+#include <vector>
 
 // Listeners tap near this tempo when a rhythm allows several; the width is in
 // octaves (one standard deviation of log2 of the tempo).
@@ -26,8 +27,27 @@ constexpr float kTempoConfident = 0.5f;
 constexpr double kSlowestBpm = 50.0;
 constexpr double kFastestBpm = 220.0;
 
-// The tempo of count frames of onset strength. snare, when given, is the
-// onset strength of the snare's band alone over the same frames, which can
-// settle the beat between a tempo and its half or double.
+// What count frames of onset strength say of their tempo before any prior:
+// how periodic the strength is at each lag, and the snare's strength alone
+// (when given; it can settle a tempo against its half or double). Heard once,
+// a stretch can be weighed under several priors.
+class TempoEvidence {
+public:
+    TempoEvidence(const float* strength, const float* snare, std::size_t count, double frameRate);
+    TempoEstimate Weigh(const TempoPrior& prior = TempoPrior()) const;
+
+private:
+    struct Candidate {
+        double bpm, period, evidence;
+    };
+    std::size_t count_;
+    double frameRate_;
+    std::vector<double> smoothed_;      // the strength, smoothed
+    std::vector<double> periodicity_;   // its autocorrelation; empty: nothing periodic
+    std::vector<double> snare_;         // the snare's; empty: none, or it never moves
+    std::vector<Candidate> grid_;
+};
+
+// The tempo of count frames of onset strength, weighed under one prior.
 TempoEstimate EstimateTempo(const float* strength, const float* snare, std::size_t count,
                             double frameRate, const TempoPrior& prior = TempoPrior());
