@@ -10,44 +10,24 @@
 
 #include "host/core/chroma_key.h"
 #include "host/core/gl_context.h"
+#include "host/core/input_texture.h"
 #include "host/media/performer.h"
 #include "support/gl_test_environment.h"
 #include "support/green_screen.h"
+#include "support/texture_readback.h"
 
 namespace {
 
 using testgl::gl;
+using testgl::ReadTexture;
 
 constexpr int kWidth = 96, kHeight = 54;
 
-unsigned Upload(const Image& image) {
-    unsigned texture = 0;
-    gl().GenTextures(1, &texture);
-    gl().BindTexture(hostgl::TEXTURE_2D, texture);
-    gl().PixelStorei(hostgl::UNPACK_ALIGNMENT, 1);
-    gl().TexImage2D(hostgl::TEXTURE_2D, 0, static_cast<int>(hostgl::RGBA8), image.width,
-                    image.height, 0, hostgl::RGBA, hostgl::UNSIGNED_BYTE, image.rgba.data());
-    gl().TexParameteri(hostgl::TEXTURE_2D, hostgl::TEXTURE_MIN_FILTER, hostgl::LINEAR);
-    gl().PixelStorei(hostgl::UNPACK_ALIGNMENT, 4);
-    gl().BindTexture(hostgl::TEXTURE_2D, 0);
-    return texture;
-}
-
-// Rows in the order they were uploaded: no flip either way.
-Image ReadBack(unsigned texture, int width, int height) {
-    unsigned framebuffer = 0;
-    gl().GenFramebuffers(1, &framebuffer);
-    gl().BindFramebuffer(hostgl::FRAMEBUFFER, framebuffer);
-    gl().FramebufferTexture2D(hostgl::FRAMEBUFFER, hostgl::COLOR_ATTACHMENT0, hostgl::TEXTURE_2D,
-                              texture, 0);
-    Image image;
-    image.Resize(width, height);
-    gl().PixelStorei(hostgl::PACK_ALIGNMENT, 1);
-    gl().ReadPixels(0, 0, width, height, hostgl::RGBA, hostgl::UNSIGNED_BYTE, image.rgba.data());
-    gl().PixelStorei(hostgl::PACK_ALIGNMENT, 4);
-    gl().BindFramebuffer(hostgl::FRAMEBUFFER, 0);
-    gl().DeleteFramebuffers(1, &framebuffer);
-    return image;
+// The filmed picture in an input texture, as the host uploads it for the key.
+InputTexture Filmed(const Image& filmed) {
+    InputTexture input;
+    UploadPicture(gl(), filmed, input);
+    return input;
 }
 
 // The subject's alpha is a (0 or 255) everywhere within two pixels: the
@@ -97,9 +77,8 @@ TEST_P(ChromaKeyTest, TakesOutTheClothAndKeepsTheSubject) {
     ChromaKeyPass pass;
     ASSERT_TRUE(pass.Create(key, HostGLContext::GetProc, gl(), &error)) << error;
 
-    const unsigned source = Upload(filmed);
-    const unsigned keyedTexture = pass.Apply(source, kWidth, kHeight);
-    const Image keyed = ReadBack(keyedTexture, kWidth, kHeight);
+    InputTexture source = Filmed(filmed);
+    const Image keyed = ReadTexture(pass.Apply(source.texture, kWidth, kHeight), kWidth, kHeight);
 
     int clothMax = 0, clothMin = 255, subjectMin = 255, worstColour = 0, notPremultiplied = 0;
     for (int y = 0; y < kHeight; ++y)
@@ -124,7 +103,7 @@ TEST_P(ChromaKeyTest, TakesOutTheClothAndKeepsTheSubject) {
     EXPECT_GE(subjectMin, 250) << "the subject must stay opaque";
     EXPECT_LE(worstColour, 2) << "the subject must keep its colours";
 
-    gl().DeleteTextures(1, &source);
+    Release(gl(), source);
     pass.Release();
 }
 
@@ -136,7 +115,7 @@ class ChromaKeyEdge : public testgl::GLTest {};
 // A wider smoothness gives a softer edge: more pixels between clear and opaque.
 TEST_F(ChromaKeyEdge, SmoothnessWidensIt) {
     const Image filmed = InFrontOfCloth(MakePerformer(kWidth, kHeight, 0.0), kStudioGreen);
-    const unsigned source = Upload(filmed);
+    InputTexture source = Filmed(filmed);
     std::vector<int> partial;
     for (float smoothness : {20.0f, 300.0f}) {
         ChromaKey key;
@@ -144,14 +123,14 @@ TEST_F(ChromaKeyEdge, SmoothnessWidensIt) {
         ChromaKeyPass pass;
         std::string error;
         ASSERT_TRUE(pass.Create(key, HostGLContext::GetProc, gl(), &error)) << error;
-        const Image keyed = ReadBack(pass.Apply(source, kWidth, kHeight), kWidth, kHeight);
+        const Image keyed = ReadTexture(pass.Apply(source.texture, kWidth, kHeight), kWidth, kHeight);
         int count = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) count += keyed.Pixel(x, y)[3] > 5 && keyed.Pixel(x, y)[3] < 250;
         partial.push_back(count);
         pass.Release();
     }
-    gl().DeleteTextures(1, &source);
+    Release(gl(), source);
     EXPECT_GT(partial[1], partial[0] + 20) << partial[0] << " then " << partial[1];
 }
 

@@ -12,10 +12,12 @@
 #include "host/core/host_target.h"
 #include "host/core/input_texture.h"
 #include "support/gl_test_environment.h"
+#include "support/texture_readback.h"
 
 namespace {
 
 using testgl::gl;
+using testgl::ReadTexture;
 
 constexpr hostgl::Enum kFuncSubtract = 0x800A;  // a blend equation other than the default
 
@@ -34,20 +36,6 @@ Image Numbered(int width, int height) {
             p[3] = 255;
         }
     return picture;
-}
-
-// The texture's texels through a framebuffer, rows top to bottom.
-Image ReadTexture(unsigned texture, int width, int height) {
-    unsigned framebuffer = 0;
-    gl().GenFramebuffers(1, &framebuffer);
-    gl().BindFramebuffer(hostgl::FRAMEBUFFER, framebuffer);
-    gl().FramebufferTexture2D(hostgl::FRAMEBUFFER, hostgl::COLOR_ATTACHMENT0, hostgl::TEXTURE_2D,
-                              texture, 0);
-    gl().BindFramebuffer(hostgl::FRAMEBUFFER, 0);
-    Image out;
-    ReadFramebuffer(gl(), framebuffer, width, height, out);
-    gl().DeleteFramebuffers(1, &framebuffer);
-    return out;
 }
 
 // A host rounding its texture up to hardware sizes: the picture sits in the
