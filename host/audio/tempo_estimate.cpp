@@ -248,13 +248,17 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
     const double otherMargin = 1.0 - rival / score[top], octaveMargin = 1.0 - octave / score[top];
     best.margin = static_cast<float>(std::min(otherMargin, octaveMargin));
     // Sure only of a tempo that stands out from its rivals in music that
-    // repeats at all. The bounds are measured: on the evaluation set
-    // (docs/music.md) no stretch of music scored 0.5 with a wrong tempo, and
-    // noise, hum and silence stay below.
+    // repeats at all. The bounds are measured (docs/music.md): on the loops
+    // and generated tracks no stretch of music scored 0.5 with a wrong tempo,
+    // on the songs 2 % did, and noise, hum and silence stay below.
     const float periodic = std::clamp((best.periodicity - 0.25f) / 0.3f, 0.0f, 1.0f);
     const float standsOut = static_cast<float>(std::min(std::clamp(otherMargin / (2.0 * kRivalMargin), 0.0, 1.0),
                                                         std::clamp(octaveMargin / (2.0 * kOctaveMargin), 0.0, 1.0)));
     best.confidence = std::min(periodic, standsOut);
+    // Until a whole bar of the tempo has been heard over, nothing has tested
+    // whether the music repeats in its bars: the first seconds of a song's
+    // intro can fit a tempo two thirds or four thirds of the true one.
+    if (4.0 * period + 1.0 >= static_cast<double>(r.size())) best.confidence = 0.0f;
     return best;
 }
 
