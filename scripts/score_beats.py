@@ -5,8 +5,11 @@ The recorded loops come from Debian's lmms-common package, fetched with
 apt-get download and unpacked with dpkg -x into the work folder (never into
 the source tree). Each loop's true tempo is its length over a whole number of
 beats; a loop whose onsets do not sit on that grid is left out and said so.
-Each is repeated to 20 s. The generated tracks come from beat_probe
---generate, which knows their true beats.
+Each is repeated to 20 s. The songs are the demo projects of the same
+package, rendered whole by the lmms program; each song's true tempo is the
+one its project sets, and a song that does not follow that grid (a sample or
+an arpeggio running at its own tempo) is left out and said so. The generated
+tracks come from beat_probe --generate, which knows their true beats.
 
 For every track: the whole-track tempo against the truth (Acc1: within 4 %;
 Acc2: also at x1/2, x2, x1/3, x3), the beat F-measure (+-70 ms), whether the
@@ -23,14 +26,19 @@ import argparse
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
+import xml.etree.ElementTree as ET
+import zlib
 
 SECONDS = 20.0
 TOLERANCE = 0.04
 WINDOW = 0.07
 SAMPLES = "usr/share/lmms/samples"
+# The finished songs among lmms-common's projects (the tutorials are sketches).
+PROJECTS = ["usr/share/lmms/projects/demos", "usr/share/lmms/projects/shorties"]
 
 # Loops of lmms-common and the beats each spans.
 LOOPS = [
@@ -90,17 +98,83 @@ def fetch_lmms(work):
     return root
 
 
-def on_grid(path, length, beats):
-    """The share of aubio's onsets in one pass of the loop that sit within
-    20 ms of its sixteenth-note grid (shifted by up to 30 ms, aubio's own
-    delay). A loop not cut to whole beats drifts off the grid."""
-    onsets = [float(x) for x in run(["aubio", "onset", "-i", path]).split()]
-    step = length / (4 * beats)
+def onsets_of(path):
+    return [float(x) for x in run(["aubio", "onset", "-i", path]).split()]
+
+
+def on_grid(onsets, period):
+    """The share of aubio's onsets that sit within 20 ms of the sixteenth-note
+    grid of that beat period from 0 (shifted by up to 30 ms, aubio's own
+    delay). A loop not cut to whole beats, or a song part that runs at its
+    own tempo, drifts off the grid."""
+    step = period / 4
     best = 0
     for shift_ms in range(-30, 11, 2):
         shifted = [o + shift_ms / 1000 for o in onsets]
         best = max(best, sum(1 for o in shifted if abs(o / step - round(o / step)) * step <= 0.02))
     return best / max(1, len(onsets))
+
+
+def project_tempo(path):
+    """The tempo an lmms project sets, or None when the tempo changes during
+    the song (automated). An .mmpz is Qt-compressed: a 4-byte length, then zlib."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if path.endswith(".mmpz"):
+        data = zlib.decompress(data[4:])
+    head = ET.fromstring(data).find(".//head")
+    bpm = head.find("bpm")
+    if bpm is None:
+        return float(head.get("bpm"))
+    # An automated tempo is an element with an id that an automation pattern names.
+    if bpm.get("id") and re.search(rb'<object id="%s"' % bpm.get("id").encode(), data):
+        return None
+    return float(bpm.get("value"))
+
+
+def render_song(project, dst):
+    """Renders an lmms project to a mono 44.1 kHz file, once."""
+    if os.path.exists(dst) and os.path.getmtime(dst) >= os.path.getmtime(project):
+        return
+    raw = dst + ".stereo.wav"
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    # lmms will not run as root without being told that it may.
+    run(["lmms", "--allowroot", "render", project, "-f", "wav", "-x", "1", "-o", raw], env=env)
+    run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", raw, "-ac", "1", "-ar", "44100", dst])
+    os.remove(raw)
+
+
+def songs(root, work, left_out):
+    """lmms-common's demo songs, rendered, with the beats of their project's
+    tempo from the first onset to the last."""
+    if not shutil.which("lmms"):
+        left_out.append("the songs: the lmms program is not installed (scripts/install_deps.sh installs it)")
+        return []
+    os.makedirs(os.path.join(work, "songs"), exist_ok=True)
+    found = []
+    for folder in PROJECTS:
+        for dirpath, _, files in os.walk(os.path.join(root, folder)):
+            found += [os.path.join(dirpath, f) for f in files if f.endswith((".mmp", ".mmpz"))]
+    tracks = []
+    for project in sorted(found, key=lambda p: os.path.basename(p).lower()):
+        name = os.path.splitext(os.path.basename(project))[0]
+        bpm = project_tempo(project)
+        if bpm is None:
+            left_out.append(f"{name}: its tempo changes during the song")
+            continue
+        dst = os.path.join(work, "songs", name + ".wav")
+        render_song(project, dst)
+        onsets = onsets_of(dst)
+        share = on_grid(onsets, 60 / bpm)
+        if share < 0.6:
+            left_out.append(f"{name}: only {share:.0%} of its onsets on the grid of its project's "
+                            f"{bpm:g} BPM (parts that run at their own tempo)")
+            continue
+        beats = [t for t in truth_grid(60 / bpm, duration(dst))
+                 if onsets and onsets[0] - WINDOW <= t <= onsets[-1] + WINDOW]
+        tracks.append({"name": name, "kind": "song", "path": dst, "bpm": bpm, "beats": beats,
+                       "end": duration(dst)})
+    return tracks
 
 
 def repeat(src, dst, seconds=SECONDS):
@@ -130,7 +204,7 @@ def build_set(args, probe):
             continue
         src = os.path.join(samples, rel)
         length = duration(src)
-        share = on_grid(src, length, beats)
+        share = on_grid(onsets_of(src), length / beats)
         name = os.path.splitext(os.path.basename(rel))[0]
         if share < 0.6:
             left_out.append(f"{name}: only {share:.0%} of its onsets on the grid of "
@@ -171,6 +245,7 @@ def build_set(args, probe):
         tracks.append({"name": "electro_break", "kind": "recorded", "path": dst,
                        "bpm": 60 / period, "beats": truth_grid(period, SECONDS),
                        "quiet": (8.0, 12.0)})
+        tracks += songs(root, args.work, left_out)
     for style, bpm in GENERATED:
         if args.short and (style, bpm) not in SHORT_GENERATED:
             continue
@@ -230,7 +305,7 @@ def in_quiet(track, start, end):
 def live_lock(track, live):
     """Beats from the first true beat until the live tempo is right and stays
     right (up to a tempo change, if there is one); None if it never does."""
-    end = track["change"][0] if "change" in track else SECONDS
+    end = track["change"][0] if "change" in track else track.get("end", SECONDS)
     truth = track["bpm"]
     lock = None
     for t, bpm, _ in live:
@@ -246,12 +321,12 @@ def live_lock(track, live):
     return (lock - track["beats"][0]) * truth / 60
 
 
-def live_wrong(track, live):
+def live_wrong(track, live, right=acc1):
     """The first time the live tracker hands on a tempo that is none of the
     track's (before or after a change of tempo), or None."""
     tempos = [track["bpm"]] + ([track["change"][1]] if "change" in track else [])
     for t, bpm, _ in live:
-        if bpm > 0 and not any(acc1(bpm, truth) for truth in tempos):
+        if bpm > 0 and not any(right(bpm, truth) for truth in tempos):
             return t
     return None
 
@@ -301,6 +376,7 @@ def score(track, probe):
         "aubio_acc2": acc2(aubio_bpm, truth), "aubio_f": f_measure(aubio_beats, track["beats"]),
         "lock_beats": live_lock(track, ours["live"]),
         "live_wrong": live_wrong(track, ours["live"]),
+        "live_off_octave": live_wrong(track, ours["live"], acc2) is not None,
     }
     if "change" in track:
         row["acc1"] = row["acc2"] = acc1(tempo, truth * 1.05)  # the mean of the two tempos
@@ -326,16 +402,17 @@ def markdown(rows, left_out):
         out.append(f"| {r['name']} | {r['truth']:.1f} | {r['tempo']:.1f} ({sure}) | {yes(r['acc1'])} | "
                    f"{yes(r['acc2'])} | {r['f']:.2f} | {lock} | {r['live_f']:.2f} | {r['aubio_tempo']:.1f} | "
                    f"{yes(r['aubio_acc1'])} | {yes(r['aubio_acc2'])} | {r['aubio_f']:.2f} |")
-    for kind in ("recorded", "generated"):
+    for kind, label in (("recorded", "recorded loops"), ("song", "songs"), ("generated", "generated")):
         rs = [r for r in rows if r["kind"] == kind]
         if not rs:
             continue
         locked = sum(1 for r in rs if r["lock_beats"] is not None and r["lock_beats"] <= 8)
-        out.append(f"\n**{kind}** ({len(rs)}): Acc1 {pct(rs, 'acc1')}, Acc2 {pct(rs, 'acc2')}, "
+        out.append(f"\n**{label}** ({len(rs)}): Acc1 {pct(rs, 'acc1')}, Acc2 {pct(rs, 'acc2')}, "
                    f"mean beat F {sum(r['f'] for r in rs) / len(rs):.2f}, live locked within 8 beats "
                    f"{locked}/{len(rs)}, confident and wrong "
                    f"{sum(1 for r in rs if r['confident'] and not r['acc1'])} (live "
-                   f"{sum(1 for r in rs if r['live_wrong'] is not None)}); aubio Acc1 "
+                   f"{sum(1 for r in rs if r['live_wrong'] is not None)}, "
+                   f"{sum(1 for r in rs if r['live_off_octave'])} of them no octave of the truth); aubio Acc1 "
                    f"{pct(rs, 'aubio_acc1')}, Acc2 {pct(rs, 'aubio_acc2')}, mean beat F "
                    f"{sum(r['aubio_f'] for r in rs) / len(rs):.2f}")
     for r in rows:
