@@ -109,6 +109,11 @@ constexpr double kBackbeatSpan = 2.0;
 // Any snare that moves at all has a periodicity worth reading.
 constexpr double kLeastSnareSpread = 1e-4;
 
+// Sure only of a tempo whose bar the music repeats at least this well (half
+// marks at this, full marks 0.15 above). Measured: of the sure stretches of
+// the evaluation set, 2 in 1145 right ones have less, and 4 of the 6 that
+// were sure of a tempo no octave of the truth.
+constexpr double kBarRepeats = 0.3;
 // Sure of a tempo at a margin of twice these over its strongest rival: a
 // tempo of its own, or its half or double. Against the half or double the
 // margin must be wider, since the prior alone puts 0.2 between 174 and 87 or
@@ -254,11 +259,13 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
     const float periodic = std::clamp((best.periodicity - 0.25f) / 0.3f, 0.0f, 1.0f);
     const float standsOut = static_cast<float>(std::min(std::clamp(otherMargin / (2.0 * kRivalMargin), 0.0, 1.0),
                                                         std::clamp(octaveMargin / (2.0 * kOctaveMargin), 0.0, 1.0)));
-    best.confidence = std::min(periodic, standsOut);
-    // Until a whole bar of the tempo has been heard over, nothing has tested
-    // whether the music repeats in its bars: the first seconds of a song's
-    // intro can fit a tempo two thirds or four thirds of the true one.
-    if (4.0 * period + 1.0 >= static_cast<double>(r.size())) best.confidence = 0.0f;
+    // Music repeats in bars. A tempo two thirds or four thirds of the true
+    // one can fit the beats of a stretch as well (a kick on every dotted
+    // quarter, a tresillo), but its bar cuts across the music's. Until a whole
+    // bar of the tempo has been heard over, nothing has tested it at all.
+    const double bar = 4.0 * period + 1.0 < static_cast<double>(r.size()) ? PeakNear(r, 4.0 * period) : 0.0;
+    const float repeats = static_cast<float>(std::clamp((bar - kBarRepeats) / 0.3 + 0.5, 0.0, 1.0));
+    best.confidence = std::min({periodic, standsOut, repeats});
     return best;
 }
 

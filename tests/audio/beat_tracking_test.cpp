@@ -377,26 +377,37 @@ TEST(NoMusic, GivesNoTempo) {
     }
 }
 
-// A tresillo (hits on the first, fourth and seventh eighths of each bar), as
-// a song's intro plays it: over its first seconds it repeats every three
-// eighths more than every beat, and only its bar, once heard, says that the
-// beat is not two thirds of the tempo. Until then no tempo is sure.
-TEST(SongIntro, NoTempoIsSureBeforeItsBarIsHeard) {
+// Patterns that fit a tempo two thirds of the true one better than the true
+// one, beat for beat, as song intros play them alone; only the bar says the
+// beat is not two thirds of the tempo. A tresillo (the first, fourth and
+// seventh eighths of each bar) does so only over its first seconds, until its
+// bar has been heard; a kick on every dotted quarter through two bars does
+// so however long it plays, and its bars do not repeat in that tempo's bars.
+TEST(SongIntro, NotSureOfTwoThirdsOfTheTempo) {
     constexpr double kBpm = 140.0, kRate = 172.0;
-    const double eighth = 30.0 / kBpm * kRate;
-    for (double seconds : {2.5, 3.0, 12.0}) {
-        std::vector<float> strength(static_cast<std::size_t>(seconds * kRate), 0.0f);
-        for (double bar = 0.0; bar < static_cast<double>(strength.size()); bar += 8 * eighth)
-            for (int hit : {0, 3, 6}) {
-                const std::size_t at = static_cast<std::size_t>(bar + hit * eighth);
-                for (std::size_t i = 0; i < 4 && at + i < strength.size(); ++i) strength[at + i] = 8.0f / (1 + i);
-            }
-        const TempoEstimate heard = EstimateTempo(strength.data(), nullptr, strength.size(), kRate);
-        if (heard.confidence < kTempoConfident) continue;
-        const double octaves = std::log2(heard.bpm / kBpm);
-        EXPECT_LT(std::fabs(octaves - std::round(octaves)), std::log2(1.04))
-            << "sure (" << heard.confidence << ") of " << heard.bpm << " BPM over " << seconds << " s";
-    }
+    const double sixteenth = 15.0 / kBpm * kRate;
+    const struct {
+        const char* what;
+        std::vector<int> hits;  // sixteenths into the cycle
+        int cycle;              // sixteenths
+    } kCases[] = {
+        {"tresillo", {0, 6, 12}, 16},
+        {"dotted quarters", {0, 6, 12, 18, 24}, 32},
+    };
+    for (const auto& c : kCases)
+        for (double seconds : {2.5, 3.0, 8.0, 12.0}) {
+            std::vector<float> strength(static_cast<std::size_t>(seconds * kRate), 0.0f);
+            for (double cycle = 0.0; cycle < static_cast<double>(strength.size()); cycle += c.cycle * sixteenth)
+                for (int hit : c.hits) {
+                    const std::size_t at = static_cast<std::size_t>(cycle + hit * sixteenth);
+                    for (std::size_t i = 0; i < 4 && at + i < strength.size(); ++i) strength[at + i] = 8.0f / (1 + i);
+                }
+            const TempoEstimate heard = EstimateTempo(strength.data(), nullptr, strength.size(), kRate);
+            if (heard.confidence < kTempoConfident) continue;
+            const double octaves = std::log2(heard.bpm / kBpm);
+            EXPECT_LT(std::fabs(octaves - std::round(octaves)), std::log2(1.04))
+                << c.what << ": sure (" << heard.confidence << ") of " << heard.bpm << " BPM over " << seconds << " s";
+        }
 }
 
 TEST(HeldTempo, SurvivesSilenceAndNoise) {
