@@ -71,6 +71,8 @@ GENERATED = [
 SHORT_LOOPS = {"beats/909beat01.ogg", "beats/break02.ogg", "bassloops/tb303_01.ogg",
                "beats/house_loop01.ogg"}
 SHORT_GENERATED = {("groove", 87), ("groove", 100), ("swing", 96), ("noisy", 87)}
+# Two songs of about 15 s each: the songs' whole path, rendering included.
+SHORT_SONGS = {"Surrender-Main", "Crunk(Demo)"}
 
 
 def run(argv, **kw):
@@ -144,9 +146,9 @@ def render_song(project, dst):
     os.remove(raw)
 
 
-def songs(root, work, left_out):
-    """lmms-common's demo songs, rendered, with the beats of their project's
-    tempo from the first onset to the last."""
+def songs(root, work, left_out, only=None):
+    """lmms-common's demo songs (or only those named), rendered, with the
+    beats of their project's tempo from the first onset to the last."""
     if not shutil.which("lmms"):
         left_out.append("the songs: the lmms program is not installed (scripts/install_deps.sh installs it)")
         return []
@@ -158,6 +160,8 @@ def songs(root, work, left_out):
     tracks = []
     for project in sorted(found, key=lambda p: os.path.basename(p).lower()):
         name = os.path.splitext(os.path.basename(project))[0]
+        if only is not None and name not in only:
+            continue
         bpm = project_tempo(project)
         if bpm is None:
             left_out.append(f"{name}: its tempo changes during the song")
@@ -245,7 +249,7 @@ def build_set(args, probe):
         tracks.append({"name": "electro_break", "kind": "recorded", "path": dst,
                        "bpm": 60 / period, "beats": truth_grid(period, SECONDS),
                        "quiet": (8.0, 12.0)})
-        tracks += songs(root, args.work, left_out)
+    tracks += songs(root, args.work, left_out, SHORT_SONGS if args.short else None)
     for style, bpm in GENERATED:
         if args.short and (style, bpm) not in SHORT_GENERATED:
             continue
