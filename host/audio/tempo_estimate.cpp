@@ -109,10 +109,13 @@ constexpr double kBackbeatSpan = 2.0;
 // Any snare that moves at all has a periodicity worth reading.
 constexpr double kLeastSnareSpread = 1e-4;
 
-// Sure only of a tempo whose bar the music repeats at least this well (half
-// marks at this, full marks 0.15 above). Measured: of the sure stretches of
-// the evaluation set, 2 in 1145 right ones have less, and 4 of the 6 that
-// were sure of a tempo no octave of the truth.
+// Sure only of a tempo whose beat and bar the music repeats at least this
+// well (half marks at these, full marks 0.15 above). Measured over the sure
+// stretches of the evaluation set: at the bar, 2 in 1145 right ones have
+// less, and 4 of the 6 that were sure of a tempo no octave of the truth; at
+// the beat, none of the right ones (the least is 0.13), and music in three
+// heard at two thirds of its tempo has none at all.
+constexpr double kBeatRepeats = 0.1;
 constexpr double kBarRepeats = 0.3;
 // Sure of a tempo at a margin of twice these over its strongest rival: a
 // tempo of its own, or its half or double. Against the half or double the
@@ -259,13 +262,17 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
     const float periodic = std::clamp((best.periodicity - 0.25f) / 0.3f, 0.0f, 1.0f);
     const float standsOut = static_cast<float>(std::min(std::clamp(otherMargin / (2.0 * kRivalMargin), 0.0, 1.0),
                                                         std::clamp(octaveMargin / (2.0 * kOctaveMargin), 0.0, 1.0)));
-    // Music repeats in bars. A tempo two thirds or four thirds of the true
-    // one can fit the beats of a stretch as well (a kick on every dotted
-    // quarter, a tresillo), but its bar cuts across the music's. Until a whole
-    // bar of the tempo has been heard over, nothing has tested it at all.
-    const double bar = 4.0 * period + 1.0 < static_cast<double>(r.size()) ? PeakNear(r, 4.0 * period) : 0.0;
-    const float repeats = static_cast<float>(std::clamp((bar - kBarRepeats) / 0.3 + 0.5, 0.0, 1.0));
-    best.confidence = std::min({periodic, standsOut, repeats});
+    // Music repeats at its beat and in its bars. A tempo two thirds or four
+    // thirds of the true one can fit the beats of a stretch as well (a kick
+    // on every dotted quarter, a tresillo), but its bar cuts across the
+    // music's; until a whole bar of it has been heard over, nothing has
+    // tested it at all. In three, two thirds of the tempo has its half bar
+    // and bar on whole bars, but its beat falls between the true beats.
+    auto repeats = [&r](double lag, double least) {
+        const double heard = lag + 1.0 < static_cast<double>(r.size()) ? PeakNear(r, lag) : 0.0;
+        return static_cast<float>(std::clamp((heard - least) / 0.3 + 0.5, 0.0, 1.0));
+    };
+    best.confidence = std::min({periodic, standsOut, repeats(period, kBeatRepeats), repeats(4.0 * period, kBarRepeats)});
     return best;
 }
 

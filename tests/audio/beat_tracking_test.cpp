@@ -378,29 +378,37 @@ TEST(NoMusic, GivesNoTempo) {
 }
 
 // Patterns that fit a tempo two thirds of the true one better than the true
-// one, beat for beat, as song intros play them alone; only the bar says the
-// beat is not two thirds of the tempo. A tresillo (the first, fourth and
-// seventh eighths of each bar) does so only over its first seconds, until its
-// bar has been heard; a kick on every dotted quarter through two bars does
-// so however long it plays, and its bars do not repeat in that tempo's bars.
-TEST(SongIntro, NotSureOfTwoThirdsOfTheTempo) {
+// one, beat for beat, as song intros play them alone. A tresillo (the first,
+// fourth and seventh eighths of each bar) does so only over its first
+// seconds, until its bar has been heard; a kick on every dotted quarter
+// through two bars does so however long it plays, but its bars do not repeat
+// in that tempo's bars. In three, with quiet second and third beats, two
+// thirds of the tempo has its half bar and bar on whole bars, but its beat
+// falls between the true beats.
+TEST(TempoEstimate, NotSureOfTwoThirdsOfTheTempo) {
     constexpr double kBpm = 140.0, kRate = 172.0;
     const double sixteenth = 15.0 / kBpm * kRate;
+    struct Hit {
+        int at;       // sixteenths into the cycle
+        float level;
+    };
     const struct {
         const char* what;
-        std::vector<int> hits;  // sixteenths into the cycle
-        int cycle;              // sixteenths
+        std::vector<Hit> hits;
+        int cycle;  // sixteenths
     } kCases[] = {
-        {"tresillo", {0, 6, 12}, 16},
-        {"dotted quarters", {0, 6, 12, 18, 24}, 32},
+        {"tresillo", {{0, 8}, {6, 8}, {12, 8}}, 16},
+        {"dotted quarters", {{0, 8}, {6, 8}, {12, 8}, {18, 8}, {24, 8}}, 32},
+        {"in three", {{0, 8}, {4, 2}, {8, 2}}, 12},
     };
     for (const auto& c : kCases)
         for (double seconds : {2.5, 3.0, 8.0, 12.0}) {
             std::vector<float> strength(static_cast<std::size_t>(seconds * kRate), 0.0f);
             for (double cycle = 0.0; cycle < static_cast<double>(strength.size()); cycle += c.cycle * sixteenth)
-                for (int hit : c.hits) {
-                    const std::size_t at = static_cast<std::size_t>(cycle + hit * sixteenth);
-                    for (std::size_t i = 0; i < 4 && at + i < strength.size(); ++i) strength[at + i] = 8.0f / (1 + i);
+                for (const Hit& hit : c.hits) {
+                    const std::size_t at = static_cast<std::size_t>(cycle + hit.at * sixteenth);
+                    for (std::size_t i = 0; i < 4 && at + i < strength.size(); ++i)
+                        strength[at + i] = hit.level / static_cast<float>(1 + i);
                 }
             const TempoEstimate heard = EstimateTempo(strength.data(), nullptr, strength.size(), kRate);
             if (heard.confidence < kTempoConfident) continue;
