@@ -167,7 +167,11 @@ def songs(root, work, left_out, only=None):
             left_out.append(f"{name}: its tempo changes during the song")
             continue
         dst = os.path.join(work, "songs", name + ".wav")
-        render_song(project, dst)
+        try:
+            render_song(project, dst)
+        except subprocess.CalledProcessError as e:
+            left_out.append(f"{name}: lmms could not render it ({e.stderr.strip()[-200:] or e})")
+            continue
         onsets = onsets_of(dst)
         share = on_grid(onsets, 60 / bpm)
         if share < 0.6:
