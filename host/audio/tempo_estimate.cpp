@@ -117,6 +117,7 @@ constexpr double kLeastSnareSpread = 1e-4;
 // heard at two thirds of its tempo has none at all.
 constexpr double kBeatRepeats = 0.1;
 constexpr double kBarRepeats = 0.3;
+
 // Sure of a tempo at a margin of twice these over its strongest rival: a
 // tempo of its own, or its half or double. Against the half or double the
 // margin must be wider, since the prior alone puts 0.2 between 174 and 87 or

@@ -18,7 +18,8 @@ struct TempoEstimate {
     double bpm = 0.0;
     float periodicity = 0.0f;  // autocorrelation at the period, 0 to 1
     float margin = 0.0f;       // how far the chosen tempo beats its rivals, 0 to 1
-    float confidence = 0.0f;   // 0 to 1; kTempoConfident and above is to be believed
+    float confidence = 0.0f;   // 0 to 1; kTempoConfident and above is to be believed: a tempo
+                               // that stands out from its rivals, whose beat and bar the music repeats
 };
 
 constexpr float kTempoConfident = 0.5f;
