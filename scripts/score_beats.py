@@ -178,10 +178,10 @@ def songs(root, work, left_out, only=None):
             left_out.append(f"{name}: only {share:.0%} of its onsets on the grid of its project's "
                             f"{bpm:g} BPM (parts that run at their own tempo)")
             continue
-        beats = [t for t in truth_grid(60 / bpm, duration(dst))
+        end = duration(dst)
+        beats = [t for t in truth_grid(60 / bpm, end)
                  if onsets and onsets[0] - WINDOW <= t <= onsets[-1] + WINDOW]
-        tracks.append({"name": name, "kind": "song", "path": dst, "bpm": bpm, "beats": beats,
-                       "end": duration(dst)})
+        tracks.append({"name": name, "kind": "song", "path": dst, "bpm": bpm, "beats": beats, "end": end})
     return tracks
 
 

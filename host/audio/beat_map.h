@@ -11,12 +11,11 @@
 
 class BeatMap {
 public:
-    // From onset strength frames (OnsetStrength), frame i at firstTime + i / frameRate.
-    // snare is the strength of a snare alone (SnareOf), frame for frame, or
-    // empty for none. The
-    // tempo comes from the strength and the snare; the beats are placed on the
-    // strength and the loudness rise (LoudnessRise, one value a frame, or
-    // empty for none) together.
+    // From onset strength frames (OnsetStrength), frame i at firstTime + i / frameRate,
+    // and the strength of a snare alone (SnareOf, frame for frame, or empty for
+    // none). The tempo comes from the strength and the snare; the beats are
+    // placed on the strength and the loudness rise (LoudnessRise, one value a
+    // frame, or empty for none) together.
     static BeatMap Build(const std::vector<float>& strength, const std::vector<float>& snare,
                          const std::vector<float>& rise,
                          double frameRate, double firstTime);

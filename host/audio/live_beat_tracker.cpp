@@ -60,9 +60,8 @@ void LiveBeatTracker::Feed(const float* samples, std::size_t count) {
         if (++m_.sinceListened >= static_cast<std::size_t>(kListenSeconds * onsets_.FrameRate())) {
             if (m_.strength.size() > keep) {
                 const std::size_t drop = m_.strength.size() - keep;
-                m_.strength.erase(m_.strength.begin(), m_.strength.begin() + static_cast<long>(drop));
-                m_.snare.erase(m_.snare.begin(), m_.snare.begin() + static_cast<long>(drop));
-                m_.levels.erase(m_.levels.begin(), m_.levels.begin() + static_cast<long>(drop));
+                for (std::vector<float>* series : {&m_.strength, &m_.snare, &m_.levels})
+                    series->erase(series->begin(), series->begin() + static_cast<long>(drop));
                 m_.firstFrame += drop;
             }
             Listen();

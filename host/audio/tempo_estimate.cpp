@@ -140,6 +140,8 @@ TempoEvidence::TempoEvidence(const float* strength, const float* snare, std::siz
     if (count < static_cast<std::size_t>(2.0 * longest) + 2) return;
 
     smoothed_ = Smoothed(strength, count, frameRate);
+    for (double v : smoothed_) level_ += v;
+    level_ /= static_cast<double>(count_);
     // Lags up to four of the slowest beats (a bar), while they leave a third
     // of the stretch to compare.
     const std::size_t lags = std::min(count * 2 / 3, static_cast<std::size_t>(4.0 * longest) + 2);
@@ -210,12 +212,9 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
     const double bpm = grid[top].bpm;
     // Measured above the strength's mean, so that a floor under everything
     // (noise, a pad) does not make the halves look alike.
-    double level = 0.0;
-    for (double v : smoothed_) level += v;
-    level /= static_cast<double>(count_);
     auto ratio = [&](double beatPeriod) {
         const BeatShape shape = ShapeOf(smoothed_, beatPeriod);
-        return shape.on > level ? (shape.halfway - level) / (shape.on - level) : 1.0;
+        return shape.on > level_ ? (shape.halfway - level_) / (shape.on - level_) : 1.0;
     };
     auto near = [](double a, double b) { return std::fabs(std::log(a / b)) <= std::log(1.08); };
     bool halfSettled = 2.0 * period * 2.0 < static_cast<double>(count_) && ratio(2.0 * period) >= kEvenHalves;

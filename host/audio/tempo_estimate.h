@@ -44,6 +44,7 @@ private:
     std::size_t count_;
     double frameRate_;
     std::vector<double> smoothed_;      // the strength, smoothed
+    double level_ = 0.0;                // its mean
     std::vector<double> periodicity_;   // its autocorrelation; empty: nothing periodic
     std::vector<double> snare_;         // the snare's; empty: none, or it never moves
     std::vector<Candidate> grid_;
