@@ -8,10 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,6 +18,7 @@
 #include "host/audio/audio_decode.h"
 #include "host/audio/live_beat_tracker.h"
 #include "support/generated_audio.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -28,23 +27,6 @@ namespace fs = std::filesystem;
 constexpr double kBpm = 120.0;
 // What ALSA hands ffmpeg unless asked otherwise: 48 kHz stereo 16-bit.
 constexpr int kDeviceRate = 48000;
-
-// An environment variable set for one test and put back after it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class CaptureDevice : public ::testing::Test {
 protected:
@@ -77,8 +59,8 @@ protected:
 
     const fs::path dir_;
     // ALSA reads ~/.asoundrc; ffmpeg inherits both.
-    const ScopedEnv home_{"HOME", dir_.string()};
-    const ScopedEnv pulse_{"PULSE_SERVER", "unix:" + (dir_ / "no-pulse").string()};
+    const testenv::ScopedEnv home_{"HOME", dir_.c_str()};
+    const testenv::ScopedEnv pulse_{"PULSE_SERVER", ("unix:" + (dir_ / "no-pulse").string()).c_str()};
 };
 
 TEST_F(CaptureDevice, SoundTakenWhileItArrivesReachesTheTracker) {

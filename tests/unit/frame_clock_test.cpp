@@ -12,6 +12,7 @@
 
 #include "framework/beat_tracker.h"
 #include "framework/frame_clock.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ double FakeNow() { return g_fakeNow; }
 class ClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* saved = std::getenv(kFixedDtVariable)) savedFixedDt_ = saved;
-        unsetenv(kFixedDtVariable);
+        fixedDt_.emplace(kFixedDtVariable, nullptr);
         fx::ResetFixedStepForTesting();
         fx::SetMonotonicClockForTesting(&FakeNow);
         g_fakeNow = 0.0;
@@ -37,10 +37,7 @@ protected:
 
     void TearDown() override {
         fx::SetMonotonicClockForTesting(nullptr);
-        if (savedFixedDt_)
-            setenv(kFixedDtVariable, savedFixedDt_->c_str(), 1);
-        else
-            unsetenv(kFixedDtVariable);
+        fixedDt_.reset();
         fx::ResetFixedStepForTesting();
     }
 
@@ -59,7 +56,7 @@ protected:
     fx::FrameClock clock_;
 
 private:
-    std::optional<std::string> savedFixedDt_;
+    std::optional<testenv::ScopedEnv> fixedDt_;
 };
 
 // ---------------------------------------------------------------------------
