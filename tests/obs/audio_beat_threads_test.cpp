@@ -12,16 +12,15 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "host/media/subprocess.h"
 #include "obs/audio_beat.h"
 #include "support/generated_audio.h"
+#include "support/virtual_display.h"
 
 namespace {
 
@@ -35,13 +34,8 @@ class ObsAudio : public ::testing::Environment {
 public:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(xvfb_.Start({XVFB_PROGRAM, "-displayfd", "1", "-screen", "0", "64x64x24",
-                                 "-nolisten", "tcp"},
-                                Subprocess::Direction::kReadFromChild, false, &error))
-            << error;
-        int display = -1;
-        ASSERT_EQ(std::fscanf(xvfb_.stream(), "%d", &display), 1) << "Xvfb did not start";
-        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+        ASSERT_TRUE(display_.Start(64, 64, &error)) << error;
+        setenv("DISPLAY", display_.name().c_str(), 1);
         ASSERT_TRUE(obs_startup("en-US", nullptr, nullptr));
         obs_audio_info audio{};
         audio.samples_per_sec = kRate;
@@ -60,12 +54,11 @@ public:
         // Sources are destroyed on a thread of OBS's: done before it shuts down.
         obs_wait_for_destroy_queue();
         obs_shutdown();
-        xvfb_.Terminate();
-        xvfb_.Finish();
+        display_.Stop();
     }
 
 private:
-    Subprocess xvfb_;
+    VirtualDisplay display_;
 };
 
 const auto* const kObs = ::testing::AddGlobalTestEnvironment(new ObsAudio);

@@ -22,7 +22,7 @@
 #include "support/generated_audio.h"
 #include "support/green_screen.h"
 #include "support/run_program.h"
-#include "virtual_display.h"
+#include "support/virtual_display.h"
 
 namespace fs = std::filesystem;
 
