@@ -14,10 +14,20 @@ constexpr double kHearSeconds = 8.0;
 constexpr double kListenSeconds = 0.1;
 // Where the beats fall is judged over the last few seconds, the latest beats
 // counting most.
-constexpr double kPhaseSeconds = 4.0;
-constexpr double kPhaseMemory = 0.8;  // weight of each older beat
+constexpr double kPhaseSeconds = 8.0;
+constexpr double kPhaseMemory = 0.9;  // weight of each older beat
 // How far each listen moves the running beat towards where it heard the beat.
 constexpr double kPhasePull = 0.3;
+// A beat heard more than this fraction of a beat from the running one is a
+// different phase (the off-beats, say): it takes over only when heard, within
+// kSamePhase, this many listens in a row.
+constexpr double kPhaseJump = 0.2;
+constexpr double kSamePhase = 0.1;
+constexpr int kRivalPhaseListens = 20;
+// Once the tempo is held, a stretch not sure of its own tempo still steers
+// the beat, where its onsets fall this much more on one phase than on the
+// average: not in silence or noise.
+constexpr double kClearPhase = 2.0;
 // A tempo this far from the held one is a different tempo.
 constexpr double kSameTempo = 0.04;
 // A different tempo must be heard this many listens in a row to take over.
@@ -83,10 +93,14 @@ void LiveBeatTracker::Listen() {
     while (from < s.size() && !(s[from] > 1e-3f)) ++from;
     TempoEstimate heard = EstimateTempo(s.data() + from, m_.snare.data() + from, s.size() - from, rate);
     m_.confidence = heard.confidence;
-    if (!(heard.period > 0.0) || heard.confidence < kTempoConfident) return;
+    // Until a tempo is sure, there is no beat; after, a stretch that is not
+    // sure keeps the held tempo but may still steer the beat.
+    const bool sure = heard.period > 0.0 && heard.confidence >= kTempoConfident;
+    if (!sure && !m_.locked) return;
 
-    double period = heard.period;
-    if (m_.locked) {
+    double period = sure ? heard.period : m_.held.period * rate;
+    bool newTempo = false;
+    if (m_.locked && sure) {
         const double heldPeriod = m_.held.period * rate;
         if (std::fabs(std::log(heard.period / heldPeriod)) > kSameTempo) {
             // A tempo heard only now and then (a fill, a break) does not move
@@ -95,6 +109,7 @@ void LiveBeatTracker::Listen() {
             m_.rivalHeard = sameRival ? m_.rivalHeard + 1 : 1;
             m_.rivalBpm = heard.bpm;
             if (m_.rivalHeard < kRivalListens) period = heldPeriod;
+            else newTempo = true;
         } else {
             m_.rivalHeard = 0;
             m_.rivalBpm = 0.0;
@@ -107,16 +122,20 @@ void LiveBeatTracker::Listen() {
     if (salience.empty()) salience = s;
     const double end = static_cast<double>(s.size() - 1);
     const int beats = std::max(2, static_cast<int>(kPhaseSeconds * rate / period));
-    double bestOffset = 0.0, bestScore = -1.0;
-    for (double offset = 0.0; offset < period; offset += 0.5) {
+    double bestOffset = 0.0, bestScore = -1.0, meanScore = 0.0;
+    int offsets = 0;
+    for (double offset = 0.0; offset < period; offset += 0.5, ++offsets) {
         double score = 0.0, weight = 1.0;
         for (int k = 0; k < beats; ++k, weight *= kPhaseMemory)
             score += weight * Strength(salience, end - offset - k * period);
+        meanScore += score;
         if (score > bestScore) {
             bestScore = score;
             bestOffset = offset;
         }
     }
+    meanScore /= offsets;
+    if (!sure && !(bestScore > 0.0 && bestScore >= kClearPhase * meanScore)) return;
     const double beat = onsets_.FrameTime(m_.firstFrame) + (end - bestOffset) / rate;
     const double seconds = period / rate;
     if (!m_.locked) {
@@ -128,15 +147,26 @@ void LiveBeatTracker::Listen() {
     // The beat heard, against the running beat nearest to it.
     const double index = std::round(m_.held.IndexAt(beat));
     const double expected = m_.held.TimeOf(index);
-    double off = beat - expected;
-    const bool retimed = std::fabs(seconds - m_.held.period) > 1e-9;
-    if (retimed) {
-        // A new tempo: its beats from here, numbered on from the running beat.
+    const double shift = (beat - expected) / seconds;
+    if (!newTempo && std::fabs(shift) > kPhaseJump) {
+        // A few beats that stress the off-beats (a fill, a syncopated bar)
+        // do not move the beat; a new phase heard for a while does. Half a
+        // beat early and half a beat late are the same phase.
+        const double apart = shift - m_.rivalPhase;
+        const bool sameRival = m_.rivalPhaseHeard > 0 && std::fabs(apart - std::round(apart)) <= kSamePhase;
+        m_.rivalPhaseHeard = sameRival ? m_.rivalPhaseHeard + 1 : 1;
+        m_.rivalPhase = shift;
+        if (m_.rivalPhaseHeard < kRivalPhaseListens) return;
+    }
+    m_.rivalPhaseHeard = 0;
+    if (newTempo || std::fabs(shift) > kPhaseJump) {
+        // A new tempo or phase: its beats from here, numbered on from the running beat.
         m_.held = BeatLine{index, beat, seconds};
         return;
     }
-    if (std::fabs(off) > 0.5 * seconds) off = 0.0;
-    m_.held = BeatLine{index, expected + kPhasePull * off, seconds};
+    // The same beat, nudged: small steps, so the phase does not jitter with
+    // every listen, and the tempo's small corrections do not reset it.
+    m_.held = BeatLine{index, expected + kPhasePull * (beat - expected), seconds};
 }
 
 BeatInfo LiveBeatTracker::At(double t) {

@@ -56,6 +56,8 @@ private:
         BeatLine held;                   // the running beat
         double rivalBpm = 0.0;           // a different tempo heard lately
         int rivalHeard = 0;              // in how many listens in a row
+        double rivalPhase = 0.0;         // a different phase heard lately, in beats from the running one
+        int rivalPhaseHeard = 0;         // in how many listens in a row
         double downbeat = 0.0;           // the index that starts a bar
         double lastTime = -1.0;          // the previous moment asked for
         double lastIndex = 0.0;          // and its beat index

@@ -437,6 +437,71 @@ TEST(HeldTempo, SurvivesSilenceAndNoise) {
     }
 }
 
+// Where the live beat falls when the music stops being plain: a few beats
+// that stress the off-beats, a break, or a new start half a beat later.
+struct PhaseCase {
+    const char* name;
+    double from, to;   // seconds of the clicks that are edited
+    double shift;      // moved by this many beats; -1: silence, then noise
+    bool moves;        // the beat should follow the shift (else it holds)
+    double checkFrom;  // the beats given from here to the end are checked
+};
+
+class LivePhase : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(LivePhase, HoldsOrFollows) {
+    const PhaseCase& c = GetParam();
+    TrackSpec spec;
+    spec.bpm = 120.0;
+    spec.seconds = 30.0;
+    spec.noise = 0.01;
+    GeneratedTrack track = GenerateTrack(spec);
+    const double period = 60.0 / spec.bpm;
+    const std::vector<float> played = track.samples;
+    const std::size_t from = static_cast<std::size_t>(c.from * track.rate);
+    const std::size_t to = static_cast<std::size_t>(c.to * track.rate);
+    std::mt19937 random(5);
+    std::normal_distribution<float> white(0.0f, 0.3f);
+    for (std::size_t i = from; i < to; ++i) {
+        if (c.shift < 0.0) {
+            track.samples[i] = i < (from + to) / 2 ? 0.0f : white(random);
+        } else {
+            const std::size_t back = static_cast<std::size_t>(c.shift * period * track.rate);
+            track.samples[i] = played[i - back];
+        }
+    }
+    std::vector<double> expected = track.beats;
+    if (c.moves)
+        for (double& b : expected)
+            if (b >= c.from) b += c.shift * period;
+
+    const LiveRun run = RunLive(track);
+    std::size_t given = 0, off = 0;
+    for (double fired : run.beatsFired)
+        if (fired >= c.checkFrom && fired < spec.seconds) {
+            ++given;
+            if (NearestGap(expected, fired) > 0.07) ++off;
+        }
+    std::printf("%s: %zu of %zu beats given from %.1f s are off the beat\n", c.name, off, given, c.checkFrom);
+    EXPECT_GT(given, 0u);
+    EXPECT_EQ(off, 0u);
+}
+
+// At 120 BPM, 30 s. Six beats on the off-beats (a fill) are not a new beat,
+// nor is what the tracker hears through 10 s of silence and 10 s of noise;
+// music that goes on half a beat later is, within a few seconds.
+INSTANTIATE_TEST_SUITE_P(
+    Edits, LivePhase,
+    ::testing::Values(PhaseCase{"off-beat fill", 8.0, 11.0, 0.5, false, 8.0},
+                      PhaseCase{"break", 6.0, 26.0, -1.0, false, 6.0},
+                      PhaseCase{"restart half a beat later", 8.0, 30.0, 0.5, true, 13.0}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ' || ch == '-') ch = '_';
+        return name;
+    });
+
 TEST(RateAndBlocks, AnyRateAndBlockSize) {
     for (int rate : {22050, 48000}) {
         TrackSpec spec;
