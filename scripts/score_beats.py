@@ -417,7 +417,8 @@ def markdown(rows, left_out):
         locked = sum(1 for r in rs if r["lock_beats"] is not None and r["lock_beats"] <= 8)
         out.append(f"\n**{label}** ({len(rs)}): Acc1 {pct(rs, 'acc1')}, Acc2 {pct(rs, 'acc2')}, "
                    f"mean beat F {sum(r['f'] for r in rs) / len(rs):.2f}, live locked within 8 beats "
-                   f"{locked}/{len(rs)}, confident and wrong "
+                   f"{locked}/{len(rs)}, mean live beat F {sum(r['live_f'] for r in rs) / len(rs):.2f}, "
+                   f"confident and wrong "
                    f"{sum(1 for r in rs if r['confident'] and not r['acc1'])} (live "
                    f"{sum(1 for r in rs if r['live_wrong'] is not None)}, "
                    f"{sum(1 for r in rs if r['live_off_octave'])} of them no octave of the truth); aubio Acc1 "
