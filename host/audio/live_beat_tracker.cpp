@@ -98,21 +98,18 @@ void LiveBeatTracker::Listen() {
     const bool sure = heard.period > 0.0 && heard.confidence >= kTempoConfident;
     if (!sure && !m_.locked) return;
 
-    double period = sure ? heard.period : m_.held.period * rate;
+    const double heldPeriod = m_.held.period * rate;
+    double period = sure ? heard.period : heldPeriod;
     bool newTempo = false;
     if (m_.locked && sure) {
-        const double heldPeriod = m_.held.period * rate;
         if (std::fabs(std::log(heard.period / heldPeriod)) > kSameTempo) {
             // A tempo heard only now and then (a fill, a break) does not move
             // the beat; one heard for a while does.
-            const bool sameRival = m_.rivalBpm > 0.0 && std::fabs(std::log(heard.bpm / m_.rivalBpm)) <= kSameTempo;
-            m_.rivalHeard = sameRival ? m_.rivalHeard + 1 : 1;
-            m_.rivalBpm = heard.bpm;
-            if (m_.rivalHeard < kRivalListens) period = heldPeriod;
+            const auto sameTempo = [&heard](double last) { return std::fabs(std::log(heard.bpm / last)) <= kSameTempo; };
+            if (m_.rivalTempo.Hear(heard.bpm, sameTempo) < kRivalListens) period = heldPeriod;
             else newTempo = true;
         } else {
-            m_.rivalHeard = 0;
-            m_.rivalBpm = 0.0;
+            m_.rivalTempo = Rival();
         }
     }
 
@@ -148,18 +145,19 @@ void LiveBeatTracker::Listen() {
     const double index = std::round(m_.held.IndexAt(beat));
     const double expected = m_.held.TimeOf(index);
     const double shift = (beat - expected) / seconds;
-    if (!newTempo && std::fabs(shift) > kPhaseJump) {
+    const bool elsewhere = std::fabs(shift) > kPhaseJump;
+    if (!newTempo && elsewhere) {
         // A few beats that stress the off-beats (a fill, a syncopated bar)
         // do not move the beat; a new phase heard for a while does. Half a
         // beat early and half a beat late are the same phase.
-        const double apart = shift - m_.rivalPhase;
-        const bool sameRival = m_.rivalPhaseHeard > 0 && std::fabs(apart - std::round(apart)) <= kSamePhase;
-        m_.rivalPhaseHeard = sameRival ? m_.rivalPhaseHeard + 1 : 1;
-        m_.rivalPhase = shift;
-        if (m_.rivalPhaseHeard < kRivalPhaseListens) return;
+        const auto samePhase = [shift](double last) {
+            const double apart = shift - last;
+            return std::fabs(apart - std::round(apart)) <= kSamePhase;
+        };
+        if (m_.rivalPhase.Hear(shift, samePhase) < kRivalPhaseListens) return;
     }
-    m_.rivalPhaseHeard = 0;
-    if (newTempo || std::fabs(shift) > kPhaseJump) {
+    m_.rivalPhase = Rival();
+    if (newTempo || elsewhere) {
         // A new tempo or phase: its beats from here, numbered on from the running beat.
         m_.held = BeatLine{index, beat, seconds};
         return;

@@ -44,6 +44,20 @@ private:
     // recent_[0] is sample recentFirst_ of the stream.
     std::vector<float> recent_;
     std::size_t recentFirst_ = 0;
+    // A value heard in place of the held one (a tempo, a phase), and in how
+    // many listens in a row.
+    struct Rival {
+        double value = 0.0;
+        int heard = 0;
+        // Hears v once more: in a row when same(the last rival) says it is the same.
+        template <class Same>
+        int Hear(double v, Same same) {
+            heard = heard > 0 && same(value) ? heard + 1 : 1;
+            value = v;
+            return heard;
+        }
+    };
+
     // What the tracker has learnt of the music; a new start forgets it.
     struct Learnt {
         std::vector<float> strength;     // the last seconds of onset strength
@@ -54,10 +68,8 @@ private:
         float confidence = 0.0f;
         bool locked = false;             // a confident tempo was found
         BeatLine held;                   // the running beat
-        double rivalBpm = 0.0;           // a different tempo heard lately
-        int rivalHeard = 0;              // in how many listens in a row
-        double rivalPhase = 0.0;         // a different phase heard lately, in beats from the running one
-        int rivalPhaseHeard = 0;         // in how many listens in a row
+        Rival rivalTempo;                // a different tempo heard lately, BPM
+        Rival rivalPhase;                // a different phase, in beats from the running one
         double downbeat = 0.0;           // the index that starts a bar
         double lastTime = -1.0;          // the previous moment asked for
         double lastIndex = 0.0;          // and its beat index
