@@ -100,6 +100,11 @@ def fetch_lmms(work):
     return root
 
 
+def up_to_date(made, source):
+    """Whether a file made from source exists and is no older than it."""
+    return os.path.exists(made) and os.path.getmtime(made) >= os.path.getmtime(source)
+
+
 def onsets_of(path):
     return [float(x) for x in run(["aubio", "onset", "-i", path]).split()]
 
@@ -136,7 +141,7 @@ def project_tempo(path):
 
 def render_song(project, dst):
     """Renders an lmms project to a mono 44.1 kHz file, once."""
-    if os.path.exists(dst) and os.path.getmtime(dst) >= os.path.getmtime(project):
+    if up_to_date(dst, project):
         return
     raw = dst + ".stereo.wav"
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -186,7 +191,7 @@ def songs(root, work, left_out, only=None):
 
 
 def repeat(src, dst, seconds=SECONDS):
-    if os.path.exists(dst) and os.path.getmtime(dst) >= os.path.getmtime(src):
+    if up_to_date(dst, src):
         return
     run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-stream_loop", "-1", "-i", src,
          "-t", str(seconds), "-ac", "1", "-ar", "44100", dst])
@@ -356,7 +361,7 @@ def live_follow(track, live):
 def aubio_on(path):
     """aubio's tempo and beats for a file, kept beside it until the file changes."""
     kept = path + ".aubio.json"
-    if os.path.exists(kept) and os.path.getmtime(kept) >= os.path.getmtime(path):
+    if up_to_date(kept, path):
         with open(kept) as f:
             return json.load(f)
     found = {"bpm": float(run(["aubio", "tempo", "-i", path]).split()[0]),
