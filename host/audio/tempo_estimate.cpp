@@ -217,12 +217,24 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
         return shape.on > level_ ? (shape.halfway - level_) / (shape.on - level_) : 1.0;
     };
     auto near = [](double a, double b) { return std::fabs(std::log(a / b)) <= std::log(1.08); };
-    bool halfSettled = 2.0 * period * 2.0 < static_cast<double>(count_) && ratio(2.0 * period) >= kEvenHalves;
-    bool doubleSettled = ratio(period) <= kEmptyHalves;
+    // Every other beat against the beats between them: the half tempo's
+    // halfway points, where the stretch holds enough of its beats.
+    const bool halvesHeard = 2.0 * period * 2.0 < static_cast<double>(count_);
+    const double otherBeats = halvesHeard ? ratio(2.0 * period) : 1.0;
+    bool halfSettled = halvesHeard && otherBeats >= kEvenHalves;
+    // Nothing halfway between the beats speaks for them only where the beats
+    // themselves all sound. With a hit on every other beat and nothing
+    // between (one a bar in a sparse intro), every slower level is as empty
+    // halfway, down past the slowest tempo weighed: none of them is settled.
+    const bool everyOtherEmpty = otherBeats <= kEmptyHalves;
+    bool doubleSettled = ratio(period) <= kEmptyHalves && !everyOtherEmpty;
     // A snare on every second beat and not between (the backbeat) marks the
     // beat a listener counts, where it marks one octave and not the others.
     // It only ever confirms the tempo chosen: a loop one bar long repeats
-    // every two beats of its half tempo too, which would look the same.
+    // every two beats of its half tempo too, which would look the same. And
+    // only where the beats between the snares sound as well (a kick on one
+    // and three): a snare every other beat with nothing between is one hit a
+    // bar, which says nothing of the beat.
     if (!snare_.empty() && static_cast<double>(count_) >= kBackbeatSpan * 4.0 * period) {
         auto backbeat = [&](double p) { return PeakNear(snare_, 2.0 * p) - PeakNear(snare_, p); };
         const double here = backbeat(period), slower = backbeat(2.0 * period), faster = backbeat(0.5 * period);
@@ -232,7 +244,7 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
         // Where the backbeat marks the half or the double instead, that
         // octave stays a rival whatever the halves say: hats on the eighths
         // make the halfway points as strong as the beats at 84 as at 168.
-        if (marks(here, slower, faster)) {
+        if (marks(here, slower, faster) && !everyOtherEmpty) {
             halfSettled = doubleSettled = true;
         } else if (marks(slower, here, faster)) {
             halfSettled = false;

@@ -377,6 +377,25 @@ TEST(NoMusic, GivesNoTempo) {
     }
 }
 
+// Onset strength at 172 frames a second with hits at given sixteenths of a
+// cycle at 140 BPM, each decaying over four frames.
+constexpr double kHitBpm = 140.0, kHitRate = 172.0;
+struct Hit {
+    int at;  // sixteenths into the cycle
+    float level;
+};
+std::vector<float> StrengthOfHits(const std::vector<Hit>& hits, int cycle, double seconds) {
+    const double sixteenth = 15.0 / kHitBpm * kHitRate;
+    std::vector<float> strength(static_cast<std::size_t>(seconds * kHitRate), 0.0f);
+    for (double start = 0.0; start < static_cast<double>(strength.size()); start += cycle * sixteenth)
+        for (const Hit& hit : hits) {
+            const std::size_t at = static_cast<std::size_t>(start + hit.at * sixteenth);
+            for (std::size_t i = 0; i < 4 && at + i < strength.size(); ++i)
+                strength[at + i] = hit.level / static_cast<float>(1 + i);
+        }
+    return strength;
+}
+
 // Patterns that fit a tempo two thirds of the true one better than the true
 // one, beat for beat, as song intros play them alone. A tresillo (the first,
 // fourth and seventh eighths of each bar) does so only over its first
@@ -386,12 +405,6 @@ TEST(NoMusic, GivesNoTempo) {
 // thirds of the tempo has its half bar and bar on whole bars, but its beat
 // falls between the true beats.
 TEST(TempoEstimate, NotSureOfTwoThirdsOfTheTempo) {
-    constexpr double kBpm = 140.0, kRate = 172.0;
-    const double sixteenth = 15.0 / kBpm * kRate;
-    struct Hit {
-        int at;       // sixteenths into the cycle
-        float level;
-    };
     const struct {
         const char* what;
         std::vector<Hit> hits;
@@ -403,18 +416,30 @@ TEST(TempoEstimate, NotSureOfTwoThirdsOfTheTempo) {
     };
     for (const auto& c : kCases)
         for (double seconds : {2.5, 3.0, 8.0, 12.0}) {
-            std::vector<float> strength(static_cast<std::size_t>(seconds * kRate), 0.0f);
-            for (double cycle = 0.0; cycle < static_cast<double>(strength.size()); cycle += c.cycle * sixteenth)
-                for (const Hit& hit : c.hits) {
-                    const std::size_t at = static_cast<std::size_t>(cycle + hit.at * sixteenth);
-                    for (std::size_t i = 0; i < 4 && at + i < strength.size(); ++i)
-                        strength[at + i] = hit.level / static_cast<float>(1 + i);
-                }
-            const TempoEstimate heard = EstimateTempo(strength.data(), nullptr, strength.size(), kRate);
+            const std::vector<float> strength = StrengthOfHits(c.hits, c.cycle, seconds);
+            const TempoEstimate heard = EstimateTempo(strength.data(), nullptr, strength.size(), kHitRate);
             if (heard.confidence < kTempoConfident) continue;
-            const double octaves = std::log2(heard.bpm / kBpm);
+            const double octaves = std::log2(heard.bpm / kHitBpm);
             EXPECT_LT(std::fabs(octaves - std::round(octaves)), std::log2(1.04))
                 << c.what << ": sure (" << heard.confidence << ") of " << heard.bpm << " BPM over " << seconds << " s";
+        }
+}
+
+// One hit a bar, with only a faint sound between, as a sparse intro plays
+// it, fits every tempo whose beats divide the bar: nothing heard says which
+// is the beat. Two songs' intros were heard as sure of half their tempo
+// (nothing sounds halfway between its beats) and handed it on live for up
+// to 44 s; where the hit is a snare, it passed for a backbeat of that half
+// tempo as well.
+TEST(TempoEstimate, NotSureOfOneHitABar) {
+    for (const bool snare : {false, true})
+        for (double seconds : {4.0, 8.0, 12.0}) {
+            const std::vector<float> strength = StrengthOfHits({{0, 8}, {8, 1}}, 16, seconds);
+            const std::vector<float> snareHits = StrengthOfHits({{0, 8}}, 16, seconds);
+            const TempoEstimate heard =
+                EstimateTempo(strength.data(), snare ? snareHits.data() : nullptr, strength.size(), kHitRate);
+            EXPECT_LT(heard.confidence, kTempoConfident)
+                << (snare ? "a snare" : "a kick") << " a bar over " << seconds << " s: " << heard.bpm << " BPM";
         }
 }
 
