@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/beat_tracker.h"
+#include "host/audio/between_frames.h"
 #include "host/audio/loudness_rise.h"
 #include "host/audio/tempo_estimate.h"
 
@@ -36,14 +37,6 @@ constexpr int kRivalListens = 12;
 // half its 1024-sample window behind the newest sample, and its level reaches
 // a little either side of that.
 constexpr std::size_t kRecentSamples = 4096;
-
-double Strength(const std::vector<float>& s, double at) {
-    if (at < 0.0) return 0.0;
-    const std::size_t i = static_cast<std::size_t>(at);
-    if (i + 1 >= s.size()) return i < s.size() ? s[i] : 0.0;
-    const double f = at - static_cast<double>(i);
-    return s[i] * (1.0 - f) + s[i + 1] * f;
-}
 
 }  // namespace
 
@@ -124,7 +117,7 @@ void LiveBeatTracker::Listen() {
     for (double offset = 0.0; offset < period; offset += 0.5, ++offsets) {
         double score = 0.0, weight = 1.0;
         for (int k = 0; k < beats; ++k, weight *= kPhaseMemory)
-            score += weight * Strength(salience, end - offset - k * period);
+            score += weight * BetweenFrames(salience, end - offset - k * period);
         meanScore += score;
         if (score > bestScore) {
             bestScore = score;

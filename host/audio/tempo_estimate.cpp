@@ -4,16 +4,9 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+#include "host/audio/between_frames.h"
 
-// A series at a fractional position, read between its two neighbours; 0
-// past its end.
-double At(const std::vector<double>& series, double at) {
-    const std::size_t i = static_cast<std::size_t>(at);
-    if (i + 1 >= series.size()) return 0.0;
-    const double f = at - static_cast<double>(i);
-    return series[i] * (1.0 - f) + series[i + 1] * f;
-}
+namespace {
 
 // The mean strength at the strongest phase of a period (frames) and half a
 // period later (the best within a tenth of the period either way: swing).
@@ -27,7 +20,7 @@ BeatShape ShapeOf(const std::vector<double>& x, double period) {
     auto meanAt = [&](double phase) {
         double sum = 0.0;
         int count = 0;
-        for (double t = phase; t + 1.0 < static_cast<double>(x.size()); t += period, ++count) sum += At(x, t);
+        for (double t = phase; t + 1.0 < static_cast<double>(x.size()); t += period, ++count) sum += BetweenFrames(x, t);
         return count ? sum / count : 0.0;
     };
     double bestPhase = 0.0;
@@ -91,7 +84,7 @@ std::vector<double> Periodicity(std::vector<double> x, std::size_t lags, double 
 double PeakNear(const std::vector<double>& r, double lag) {
     double peak = 0.0;
     for (double l = lag * 0.98; l <= lag * 1.02 && l + 1.0 < static_cast<double>(r.size()); l += 0.25)
-        peak = std::max(peak, At(r, l));
+        peak = std::max(peak, BetweenFrames(r, l));
     return peak;
 }
 
