@@ -9,6 +9,7 @@
 
 #include "host/audio/audio_decode.h"
 #include "host/audio/beat_map.h"
+#include "host/audio/tempo_estimate.h"
 #include "host/commands/progress_bar.h"
 #include "host/commands/sweep_strip.h"
 #include "host/core/command_failure.h"
@@ -22,6 +23,10 @@
 
 namespace {
 
+// Below this the tempo heard is no more than noise's (white noise scores
+// about 0.02 over a whole file).
+constexpr float kTempoHeardAtAll = 0.1f;
+
 // The beat of the --audio track, analysed whole before the first frame.
 // False (with a warning) leaves the run to the fixed tempo, as without --audio.
 bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& path, BeatMap& map,
@@ -32,7 +37,22 @@ bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& pat
         return false;
     }
     if (map.empty()) {
-        std::cerr << "fxhost: warning: found no steady beat in " << path << "; using the fixed tempo\n";
+        // Noise and hum score a tempo too, at a confidence near 0: no beat.
+        const float heard = map.HeardTempo();
+        if (!(heard > 0.0f) || map.HeardConfidence() < kTempoHeardAtAll) {
+            std::cerr << "fxhost: warning: found no steady beat in " << path << "; using the fixed tempo\n";
+            return false;
+        }
+        // A tempo was heard but not trusted (most often: it or its half or
+        // double): saying which tells the user more than "no beat".
+        char line[240];
+        if (map.HeardConfidence() < kTempoConfident)
+            std::snprintf(line, sizeof line, "heard %.1f BPM at confidence %.2f, under %.2f", heard,
+                          map.HeardConfidence(), kTempoConfident);
+        else
+            std::snprintf(line, sizeof line, "heard %.1f BPM, but never sure of it four beats in a row", heard);
+        std::cerr << "fxhost: warning: not sure of the beat of " << path << " (" << line
+                  << "); using the fixed tempo\n";
         return false;
     }
     if (!quiet) {

@@ -576,6 +576,44 @@ TEST_F(FxhostRender, AudioWithoutALengthRendersTheWholeTrack) {
     EXPECT_FALSE(fs::exists(Out("seq") / "f20.png"));
 }
 
+// A track whose beat is not sure keeps the fixed tempo and says why: the
+// tempo it heard and how sure, or no beat at all for noise.
+TEST_F(FxhostRender, AudioNotSureSaysWhatItHeard) {
+    TrackSpec groove;  // hats on the eighths at 87: 87 or 174, not sure which
+    groove.sound = TrackSpec::Sound::kGroove;
+    groove.bpm = 87.0;
+    groove.seconds = 8.0;
+    TrackSpec noise;
+    noise.sound = TrackSpec::Sound::kNoise;
+    noise.seconds = 3.0;
+    const struct {
+        const char* file;
+        TrackSpec spec;
+        const char* said;
+    } kCases[] = {
+        {"groove.wav", groove, "not sure of the beat of"},
+        {"noise.wav", noise, "found no steady beat in"},
+    };
+    for (const auto& c : kCases) {
+        ASSERT_TRUE(WriteWav(Out(c.file).string(), GenerateTrack(c.spec)));
+        const Outcome run = Render({"--frames", "1", "--audio", Out(c.file).string(), "--output",
+                                    Out("o.png").string()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("using the fixed tempo"), std::string::npos) << run.err;
+        const std::size_t heard = run.err.find("heard ");
+        if (c.spec.sound == TrackSpec::Sound::kGroove) {
+            ASSERT_NE(heard, std::string::npos) << run.err;
+            const double bpm = std::atof(run.err.c_str() + heard + 6);
+            EXPECT_NEAR(std::fabs(std::log2(bpm / groove.bpm) - std::round(std::log2(bpm / groove.bpm))), 0.0,
+                        0.02)
+                << "heard " << bpm << ", no octave of " << groove.bpm;
+        } else {
+            EXPECT_EQ(heard, std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST_F(FxhostRender, VideoRoundTripThroughFfmpeg) {
     // No skip when ffmpeg is missing: video in and out is part of what fxhost does.
     const Outcome clip = Render({"--frames", "6", "--output", Out("clip.mp4").string()});
