@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +15,40 @@
 
 extern char** environ;
 
+namespace {
+
+// True once a client can connect to the display's local socket.
+bool Answers(const std::string& number) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return false;
+        const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (connected) return true;
+        usleep(20000);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool VirtualDisplay::Start(int width, int height, std::string* error) {
+    // Once in many runs a view could not open the display Xvfb had just
+    // reported; a server that does not answer is started again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!Launch(width, height, error)) return false;
+        if (Answers(name_.substr(1))) return true;
+        if (error) *error = "Xvfb reported display " + name_ + " but does not answer on its socket";
+        Stop();
+    }
+    return false;
+}
+
+bool VirtualDisplay::Launch(int width, int height, std::string* error) {
     Stop();
     int fds[2];
     if (pipe(fds) != 0) {

@@ -20,6 +20,8 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    bool Launch(int width, int height, std::string* error);
+
     pid_t pid_ = -1;
     std::string name_;
 };
