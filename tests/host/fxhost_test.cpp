@@ -605,9 +605,8 @@ TEST_F(FxhostRender, AudioNotSureSaysWhatItHeard) {
         if (c.spec.sound == TrackSpec::Sound::kGroove) {
             ASSERT_NE(heard, std::string::npos) << run.err;
             const double bpm = std::atof(run.err.c_str() + heard + 6);
-            EXPECT_NEAR(std::fabs(std::log2(bpm / groove.bpm) - std::round(std::log2(bpm / groove.bpm))), 0.0,
-                        0.02)
-                << "heard " << bpm << ", no octave of " << groove.bpm;
+            const double octaves = std::log2(bpm / groove.bpm);
+            EXPECT_NEAR(octaves, std::round(octaves), 0.02) << "heard " << bpm << ", no octave of " << groove.bpm;
         } else {
             EXPECT_EQ(heard, std::string::npos) << run.err;
         }
