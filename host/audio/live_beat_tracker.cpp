@@ -33,6 +33,17 @@ constexpr double kClearPhase = 2.0;
 constexpr double kSameTempo = 0.04;
 // A different tempo must be heard this many listens in a row to take over.
 constexpr int kRivalListens = 12;
+// Three against two or four against three on the held beat is what a dotted
+// figure, a hemiola or a dotted-eighth echo plays over the same metre, and a
+// listener keeps the beat through it. Such a tempo takes over only when it
+// has been heard for as long as the tracker hears at once.
+constexpr int kCrossRhythmListens = static_cast<int>(kHearSeconds / kListenSeconds);
+
+bool CrossRhythm(double period, double heldPeriod) {
+    for (double ratio : {1.5, 2.0 / 3.0, 4.0 / 3.0, 0.75})
+        if (std::fabs(std::log(period / heldPeriod / ratio)) <= kSameTempo) return true;
+    return false;
+}
 // Samples kept for the levels of the frames still to come: a frame's time is
 // half its 1024-sample window behind the newest sample, and its level reaches
 // a little either side of that.
@@ -99,7 +110,8 @@ void LiveBeatTracker::Listen() {
             // A tempo heard only now and then (a fill, a break) does not move
             // the beat; one heard for a while does.
             const auto sameTempo = [&heard](double last) { return std::fabs(std::log(heard.bpm / last)) <= kSameTempo; };
-            if (m_.rivalTempo.Hear(heard.bpm, sameTempo) < kRivalListens) period = heldPeriod;
+            const int needed = CrossRhythm(heard.period, heldPeriod) ? kCrossRhythmListens : kRivalListens;
+            if (m_.rivalTempo.Hear(heard.bpm, sameTempo) < needed) period = heldPeriod;
             else newTempo = true;
         } else {
             m_.rivalTempo = Rival();

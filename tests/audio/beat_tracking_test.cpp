@@ -245,6 +245,53 @@ TEST(TempoChange, FollowedWithinAFewBars) {
     EXPECT_NEAR(map.At(20.5).bpm, 140.0, 1.0);
 }
 
+// Three against two or four against three on the held beat is what a
+// dotted figure or a hemiola plays over the same metre: the beat holds
+// through such a passage (Impulslogik-Zen's dotted-eighth outro was handed on
+// at four thirds of its tempo), and is followed only once it has lasted
+// longer than one does.
+struct CrossRhythmCase {
+    const char* name;
+    double from, to;
+};
+
+class CrossRhythm : public ::testing::TestWithParam<CrossRhythmCase> {};
+
+TEST_P(CrossRhythm, HeldThroughAPassageFollowedOnceItLasts) {
+    const CrossRhythmCase& c = GetParam();
+    TrackSpec spec;
+    spec.sound = Sound::kDrums;
+    spec.bpm = c.from;
+    spec.changeAt = 10.0;
+    spec.changedBpm = c.to;
+    spec.seconds = 30.0;
+    spec.noise = 0.02;
+    const LiveRun run = RunLive(GenerateTrack(spec));
+    double followed = -1.0;
+    for (std::size_t i = 0; i < run.times.size(); ++i) {
+        if (run.times[i] <= 10.0 || std::fabs(run.infos[i].bpm - c.to) >= 1.0) continue;
+        bool stays = true;
+        for (std::size_t j = i; j < run.times.size() && stays; ++j) stays = std::fabs(run.infos[j].bpm - c.to) < 1.5;
+        if (stays) {
+            followed = run.times[i];
+            break;
+        }
+    }
+    std::printf("%.1f -> %.1f at 10 s: followed from %.2f s\n", c.from, c.to, followed);
+    // Through its first 8 s (four bars or more) the held tempo stays.
+    for (std::size_t i = 0; i < run.times.size(); ++i) {
+        if (run.times[i] <= 9.0 || run.times[i] >= 18.0) continue;
+        ASSERT_NEAR(run.infos[i].bpm, c.from, 1.0) << "at " << run.times[i];
+    }
+    ASSERT_GT(followed, 0.0);
+    EXPECT_LT(followed, 26.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passages, CrossRhythm,
+                         ::testing::Values(CrossRhythmCase{"FourAgainstThree", 140.0, 140.0 * 4.0 / 3.0},
+                                           CrossRhythmCase{"ThreeAgainstTwo", 150.0, 100.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The loudness rise hears a sound start out of a rest, not a change of pitch
 // at the same level, and a sound that stops is no rise at all.
 TEST(LoudnessRise, HearsLevelJumpsOnly) {
