@@ -153,7 +153,8 @@ TempoEvidence::TempoEvidence(const float* strength, const float* snare, std::siz
             sum += PeakNear(r, multiple * period);
             weights += 1.0;
         }
-        grid_.push_back({bpm, period, std::max(0.0, sum / weights)});
+        const double halved = (sum + PeakNear(r, 0.5 * period)) / (weights + 1.0);
+        grid_.push_back({bpm, period, std::max(0.0, sum / weights), std::max(0.0, halved)});
     }
 
     if (snare) {
@@ -176,6 +177,25 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
     for (std::size_t i = 1; i < grid.size(); ++i)
         if (score[i] > score[top]) top = i;
     if (!(grid[top].evidence > 0.0)) return best;
+
+    // A beat of three eighths against one of two, two thirds of its tempo:
+    // even eighths grouped three, three and two repeat at both about as well,
+    // beat for beat and bar for bar. The eighths halve only the beat of two;
+    // halfway through the beat of three falls between them. Heard at half
+    // its beat as well, the faster tempo takes the place of the slower where
+    // it fits better, and the slower is no rival to it. (Music in compound
+    // time, whose beat is three eighths, is heard in twos this way.)
+    std::size_t dotted = grid.size();
+    std::size_t even = grid.size();
+    for (std::size_t i = 0; i < grid.size(); ++i)
+        if (std::fabs(std::log(grid[i].bpm / (1.5 * grid[top].bpm))) <= std::log(1.02) &&
+            (even == grid.size() || score[i] > score[even]))
+            even = i;
+    if (even < grid.size() &&
+        grid[even].halved * PriorWeight(grid[even].bpm, prior) > grid[top].halved * PriorWeight(grid[top].bpm, prior)) {
+        dotted = top;
+        top = even;
+    }
 
     // The period to a fraction of a frame, from the peak at the longest
     // multiple of it that fits: an error of a frame there is a quarter of
@@ -248,7 +268,7 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
     double rival = 0.0, octave = 0.0;
     for (std::size_t i = 0; i < grid.size(); ++i) {
         const Candidate& c = grid[i];
-        if (near(c.bpm, bpm)) continue;
+        if (near(c.bpm, bpm) || (dotted < grid.size() && near(c.bpm, grid[dotted].bpm))) continue;
         const bool half = near(c.bpm, 0.5 * bpm), twice = near(c.bpm, 2.0 * bpm);
         if ((half && halfSettled) || (twice && doubleSettled)) continue;
         double& strongest = half || twice ? octave : rival;

@@ -40,6 +40,7 @@ public:
 private:
     struct Candidate {
         double bpm, period, evidence;
+        double halved;  // the evidence with the periodicity at half the beat as well
     };
     std::size_t count_;
     double frameRate_;

@@ -472,6 +472,22 @@ TEST(TempoEstimate, NotSureOfTwoThirdsOfTheTempo) {
         }
 }
 
+// Even eighths under a figure of dotted quarters (an accent on every third
+// eighth through two bars, three, three, three, three, three and one) fit two
+// thirds of the tempo, a beat of three eighths, about as well as the tempo
+// itself. The eighths halve only the true beat. Two songs grouped so were
+// heard at two thirds of their tempo over their whole length.
+TEST(TempoEstimate, EvenEighthsUnderDottedQuartersKeepTheirTempo) {
+    std::vector<Hit> hits;
+    for (int at = 0; at < 32; at += 2) hits.push_back({at, at % 6 == 0 && at < 30 ? 8.0f : 3.0f});
+    for (double seconds : {8.0, 12.0, 20.0}) {
+        const std::vector<float> strength = StrengthOfHits(hits, 32, seconds);
+        const TempoEstimate heard = EstimateTempo(strength.data(), nullptr, strength.size(), kHitRate);
+        EXPECT_LT(std::fabs(std::log2(heard.bpm / kHitBpm)), std::log2(1.04))
+            << "over " << seconds << " s: " << heard.bpm << " BPM (" << heard.confidence << ")";
+    }
+}
+
 // One hit a bar, with only a faint sound between, as a sparse intro plays
 // it, fits every tempo whose beats divide the bar: nothing heard says which
 // is the beat. Two songs' intros were heard as sure of half their tempo
