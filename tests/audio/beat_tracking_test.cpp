@@ -68,6 +68,18 @@ const BeatInfo& InfoAt(const LiveRun& run, double t) {
     return run.infos[std::min(i, run.infos.size() - 1)];
 }
 
+// The first time after `after` from which the live tempo is bpm (within 1)
+// and stays within 1.5 of it to the end; -1 if it never is.
+double FollowedFrom(const LiveRun& run, double after, double bpm) {
+    for (std::size_t i = 0; i < run.times.size(); ++i) {
+        if (run.times[i] <= after || std::fabs(run.infos[i].bpm - bpm) >= 1.0) continue;
+        bool stays = true;
+        for (std::size_t j = i; j < run.times.size() && stays; ++j) stays = std::fabs(run.infos[j].bpm - bpm) < 1.5;
+        if (stays) return run.times[i];
+    }
+    return -1.0;
+}
+
 struct TempoCase {
     Sound sound;
     double bpm;
@@ -225,14 +237,7 @@ TEST(TempoChange, FollowedWithinAFewBars) {
     const LiveRun run = RunLive(track);
     EXPECT_NEAR(InfoAt(run, 9.5).bpm, 120.0, 1.0);
     // Four bars at the new tempo is about 7 s.
-    double followed = -1.0;
-    for (std::size_t i = 0; i < run.times.size(); ++i)
-        if (run.times[i] > 10.0 && followed < 0.0 && std::fabs(run.infos[i].bpm - 140.0) < 1.0) {
-            bool stays = true;
-            for (std::size_t j = i; j < run.times.size(); ++j)
-                stays = stays && std::fabs(run.infos[j].bpm - 140.0) < 1.5;
-            if (stays) followed = run.times[i];
-        }
+    const double followed = FollowedFrom(run, 10.0, 140.0);
     std::printf("tempo change 120 -> 140 at 10 s: followed at %.2f s\n", followed);
     ASSERT_GT(followed, 0.0);
     EXPECT_LT(followed - 10.0, 4 * 4 * 60.0 / 140.0);
@@ -267,16 +272,7 @@ TEST_P(CrossRhythm, HeldThroughAPassageFollowedOnceItLasts) {
     spec.seconds = 30.0;
     spec.noise = 0.02;
     const LiveRun run = RunLive(GenerateTrack(spec));
-    double followed = -1.0;
-    for (std::size_t i = 0; i < run.times.size(); ++i) {
-        if (run.times[i] <= 10.0 || std::fabs(run.infos[i].bpm - c.to) >= 1.0) continue;
-        bool stays = true;
-        for (std::size_t j = i; j < run.times.size() && stays; ++j) stays = std::fabs(run.infos[j].bpm - c.to) < 1.5;
-        if (stays) {
-            followed = run.times[i];
-            break;
-        }
-    }
+    const double followed = FollowedFrom(run, 10.0, c.to);
     std::printf("%.1f -> %.1f at 10 s: followed from %.2f s\n", c.from, c.to, followed);
     // Through its first 8 s (four bars or more) the held tempo stays.
     for (std::size_t i = 0; i < run.times.size(); ++i) {
