@@ -22,7 +22,12 @@ constexpr double kLocalStep = 1.0;
 constexpr double kLocalOctaves = 0.2;
 // How much a beat gap may stray from the period: the cost of a gap g against
 // period p is kTightness * log(g / p)^2, in units of the salience's spread.
-constexpr double kTightness = 100.0;
+// Stiff, since the music this plays to keeps its tempo to the sample and the
+// period already follows the tempo stretch by stretch. A gap 10 % off costs
+// about 7, so the beats no longer creep half a beat over, a few beats at a
+// time, to off-beats that sound louder for a while (a bass or a stab on the
+// "and") and back; at the usual 100 they did, through whole song sections.
+constexpr double kTightness = 800.0;
 
 struct Span {
     std::size_t first, count;

@@ -404,6 +404,40 @@ TEST(BeatMapPhase, RiseOutOfARestStartsTheGroup) {
     }
 }
 
+// Steady beats with quieter off-beats, then a long stretch where the
+// off-beats sound louder than the beats (a bass or a stab on the "and"),
+// then as at first. A listener keeps counting the beat through it; the
+// whole-track beats must too, not slide half a beat over and back.
+TEST(BeatMapPhase, KeptThroughAStretchOfLouderOffBeats) {
+    constexpr double kFrameRate = 44100.0 / 256.0;
+    constexpr double kBpm = 128.0, kSeconds = 40.0, kFrom = 12.0, kTo = 26.0;
+    const double period = 60.0 / kBpm * kFrameRate;
+    const std::size_t frames = static_cast<std::size_t>(kSeconds * kFrameRate);
+    std::vector<float> strength(frames, 0.2f);
+    std::vector<double> truth;
+    auto hit = [&strength](double at, float height) {
+        const std::size_t i = static_cast<std::size_t>(std::lround(at));
+        strength[i] = height;
+        strength[i + 1] = 0.5f * height;
+    };
+    for (double beat = 20.0; beat + period < static_cast<double>(frames); beat += period) {
+        const double t = beat / kFrameRate;
+        truth.push_back(t);
+        hit(beat, 4.0f);
+        hit(beat + 0.5 * period, t >= kFrom && t < kTo ? 5.2f : 2.4f);
+    }
+    const BeatMap map = BeatMap::Build(strength, {}, {}, kFrameRate, 0.0);
+    EXPECT_NEAR(map.HeardTempo(), kBpm, 1.0);
+    std::size_t inside = 0, on = 0;
+    for (double b : map.allBeats()) {
+        if (b < kFrom || b >= kTo) continue;
+        ++inside;
+        on += NearestGap(truth, b) < 0.03;
+    }
+    ASSERT_GT(inside, 20u);
+    EXPECT_GE(on * 10, inside * 9) << on << " of " << inside << " beats of the loud off-beat stretch on the beat";
+}
+
 TEST(NoMusic, GivesNoTempo) {
     for (Sound sound : {Sound::kSilence, Sound::kNoise}) {
         TrackSpec spec;
