@@ -365,25 +365,30 @@ TEST(BeatSalience, WeighsTheRiseBesideTheStrength) {
     }
 }
 
+// Onset strength frames as the analysis makes them at 44.1 kHz, and a hit
+// at frame `at` of that height, fading over the next frame.
+constexpr double kOnsetRate = 44100.0 / 256.0;
+
+void PutHit(std::vector<float>& strength, double at, float height) {
+    const std::size_t i = static_cast<std::size_t>(std::lround(at));
+    strength[i] = height;
+    strength[i + 1] = 0.5f * height;
+}
+
 // Three notes and a rest on every beat, the first on the beat, whose onsets
 // are all but equal (the middle one a little stronger, as a riff's brightest
 // note is): the onset strength alone takes the middle note for the beat, and
 // the loudness rise out of the rest puts it back on the first.
 TEST(BeatMapPhase, RiseOutOfARestStartsTheGroup) {
-    constexpr double kFrameRate = 44100.0 / 256.0;
     constexpr double kBpm = 124.0;
-    const double period = 60.0 / kBpm * kFrameRate;
-    const std::size_t frames = static_cast<std::size_t>(16.0 * kFrameRate);
+    const double period = 60.0 / kBpm * kOnsetRate;
+    const std::size_t frames = static_cast<std::size_t>(16.0 * kOnsetRate);
     std::vector<float> strength(frames, 0.05f), rise(frames, 0.0f);
     std::vector<double> truth;
     for (double beat = 20.0; beat + period < static_cast<double>(frames); beat += period) {
-        truth.push_back(beat / kFrameRate);
+        truth.push_back(beat / kOnsetRate);
         const float heights[] = {1.0f, 1.15f, 1.0f};
-        for (int note = 0; note < 3; ++note) {
-            const std::size_t at = static_cast<std::size_t>(std::lround(beat + note * period / 4));
-            strength[at] = heights[note];
-            strength[at + 1] = 0.5f * heights[note];
-        }
+        for (int note = 0; note < 3; ++note) PutHit(strength, beat + note * period / 4, heights[note]);
         rise[static_cast<std::size_t>(std::lround(beat))] = 1.0f;
     }
     const struct {
@@ -392,7 +397,7 @@ TEST(BeatMapPhase, RiseOutOfARestStartsTheGroup) {
         double offset;  // where the beats should land, in beats after the first note
     } cases[] = {{"strength alone", {}, 0.25}, {"with the rise", rise, 0.0}};
     for (const auto& c : cases) {
-        const BeatMap map = BeatMap::Build(strength, {}, c.rise, kFrameRate, 0.0);
+        const BeatMap map = BeatMap::Build(strength, {}, c.rise, kOnsetRate, 0.0);
         ASSERT_GT(map.allBeats().size(), 16u) << c.what;
         EXPECT_NEAR(map.HeardTempo(), kBpm, 1.0) << c.what;
         std::vector<double> expected;
@@ -409,24 +414,18 @@ TEST(BeatMapPhase, RiseOutOfARestStartsTheGroup) {
 // then as at first. A listener keeps counting the beat through it; the
 // whole-track beats must too, not slide half a beat over and back.
 TEST(BeatMapPhase, KeptThroughAStretchOfLouderOffBeats) {
-    constexpr double kFrameRate = 44100.0 / 256.0;
     constexpr double kBpm = 128.0, kSeconds = 40.0, kFrom = 12.0, kTo = 26.0;
-    const double period = 60.0 / kBpm * kFrameRate;
-    const std::size_t frames = static_cast<std::size_t>(kSeconds * kFrameRate);
+    const double period = 60.0 / kBpm * kOnsetRate;
+    const std::size_t frames = static_cast<std::size_t>(kSeconds * kOnsetRate);
     std::vector<float> strength(frames, 0.2f);
     std::vector<double> truth;
-    auto hit = [&strength](double at, float height) {
-        const std::size_t i = static_cast<std::size_t>(std::lround(at));
-        strength[i] = height;
-        strength[i + 1] = 0.5f * height;
-    };
     for (double beat = 20.0; beat + period < static_cast<double>(frames); beat += period) {
-        const double t = beat / kFrameRate;
+        const double t = beat / kOnsetRate;
         truth.push_back(t);
-        hit(beat, 4.0f);
-        hit(beat + 0.5 * period, t >= kFrom && t < kTo ? 5.2f : 2.4f);
+        PutHit(strength, beat, 4.0f);
+        PutHit(strength, beat + 0.5 * period, t >= kFrom && t < kTo ? 5.2f : 2.4f);
     }
-    const BeatMap map = BeatMap::Build(strength, {}, {}, kFrameRate, 0.0);
+    const BeatMap map = BeatMap::Build(strength, {}, {}, kOnsetRate, 0.0);
     EXPECT_NEAR(map.HeardTempo(), kBpm, 1.0);
     std::size_t inside = 0, on = 0;
     for (double b : map.allBeats()) {
