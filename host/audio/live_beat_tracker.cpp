@@ -37,10 +37,17 @@ constexpr int kRivalListens = 12;
 // figure, a hemiola or a dotted-eighth echo plays over the same metre, and a
 // listener keeps the beat through it. Such a tempo takes over only when it
 // has been heard for as long as the tracker hears at once.
+constexpr double kCrossRhythms[] = {1.5, 2.0 / 3.0, 4.0 / 3.0, 0.75};
 constexpr int kCrossRhythmListens = static_cast<int>(kHearSeconds / kListenSeconds);
+// Half or twice the held tempo is the same pulse counted at another level:
+// the held beats still fall on beats of the music. A passage that reads as
+// the other level (a half-time bar, eighths grouped three, three and two)
+// does not halve or double the pace of the picture, however long it lasts.
+constexpr double kOctaves[] = {2.0, 0.5};
 
-bool CrossRhythm(double period, double heldPeriod) {
-    for (double ratio : {1.5, 2.0 / 3.0, 4.0 / 3.0, 0.75})
+template <std::size_t N>
+bool AtRatio(double period, double heldPeriod, const double (&ratios)[N]) {
+    for (double ratio : ratios)
         if (std::fabs(std::log(period / heldPeriod / ratio)) <= kSameTempo) return true;
     return false;
 }
@@ -106,11 +113,14 @@ void LiveBeatTracker::Listen() {
     double period = sure ? heard.period : heldPeriod;
     bool newTempo = false;
     if (m_.locked && sure) {
-        if (std::fabs(std::log(heard.period / heldPeriod)) > kSameTempo) {
+        if (AtRatio(heard.period, heldPeriod, kOctaves)) {
+            period = heldPeriod;
+            m_.rivalTempo = Rival();
+        } else if (std::fabs(std::log(heard.period / heldPeriod)) > kSameTempo) {
             // A tempo heard only now and then (a fill, a break) does not move
             // the beat; one heard for a while does.
             const auto sameTempo = [&heard](double last) { return std::fabs(std::log(heard.bpm / last)) <= kSameTempo; };
-            const int needed = CrossRhythm(heard.period, heldPeriod) ? kCrossRhythmListens : kRivalListens;
+            const int needed = AtRatio(heard.period, heldPeriod, kCrossRhythms) ? kCrossRhythmListens : kRivalListens;
             if (m_.rivalTempo.Hear(heard.bpm, sameTempo) < needed) period = heldPeriod;
             else newTempo = true;
         } else {

@@ -4,8 +4,9 @@
 // tenth of a second it hears the tempo of the last few seconds (the same
 // estimator as the whole-track map) and where the beats of that tempo fall
 // best on the onsets heard, and it steers its running beat towards them. The
-// tempo is held through silence, noise and breaks once found; the bar phase
-// only ever moves forward while time does.
+// tempo is held through silence, noise and breaks once found, and through
+// music heard at its half or double; the bar phase only ever moves forward
+// while time does.
 #include <cstddef>
 #include <string>
 #include <vector>

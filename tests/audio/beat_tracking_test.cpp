@@ -254,16 +254,20 @@ TEST(TempoChange, FollowedWithinAFewBars) {
 // dotted figure or a hemiola plays over the same metre: the beat holds
 // through such a passage (Impulslogik-Zen's dotted-eighth outro was handed on
 // at four thirds of its tempo), and is followed only once it has lasted
-// longer than one does.
-struct CrossRhythmCase {
+// longer than one does. Half or double the held tempo is the same pulse at
+// another level, and is never followed (Socceroos-Progress went from its 200
+// to 100 for a minute where a figure of three, three and two eighths reads
+// as either).
+struct RelatedTempoCase {
     const char* name;
     double from, to;
+    bool followed;
 };
 
-class CrossRhythm : public ::testing::TestWithParam<CrossRhythmCase> {};
+class RelatedTempo : public ::testing::TestWithParam<RelatedTempoCase> {};
 
-TEST_P(CrossRhythm, HeldThroughAPassageFollowedOnceItLasts) {
-    const CrossRhythmCase& c = GetParam();
+TEST_P(RelatedTempo, HeldThroughAPassage) {
+    const RelatedTempoCase& c = GetParam();
     TrackSpec spec;
     spec.sound = Sound::kDrums;
     spec.bpm = c.from;
@@ -274,18 +278,23 @@ TEST_P(CrossRhythm, HeldThroughAPassageFollowedOnceItLasts) {
     const LiveRun run = RunLive(GenerateTrack(spec));
     const double followed = FollowedFrom(run, 10.0, c.to);
     std::printf("%.1f -> %.1f at 10 s: followed from %.2f s\n", c.from, c.to, followed);
-    // Through its first 8 s (four bars or more) the held tempo stays.
+    // Through its first 8 s (four bars or more) the held tempo stays, and
+    // through all of it at the other level.
+    const double heldUntil = c.followed ? 18.0 : spec.seconds;
     for (std::size_t i = 0; i < run.times.size(); ++i) {
-        if (run.times[i] <= 9.0 || run.times[i] >= 18.0) continue;
+        if (run.times[i] <= 9.0 || run.times[i] >= heldUntil) continue;
         ASSERT_NEAR(run.infos[i].bpm, c.from, 1.0) << "at " << run.times[i];
     }
+    if (!c.followed) return;
     ASSERT_GT(followed, 0.0);
     EXPECT_LT(followed, 26.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Passages, CrossRhythm,
-                         ::testing::Values(CrossRhythmCase{"FourAgainstThree", 140.0, 140.0 * 4.0 / 3.0},
-                                           CrossRhythmCase{"ThreeAgainstTwo", 150.0, 100.0}),
+INSTANTIATE_TEST_SUITE_P(Passages, RelatedTempo,
+                         ::testing::Values(RelatedTempoCase{"FourAgainstThree", 140.0, 140.0 * 4.0 / 3.0, true},
+                                           RelatedTempoCase{"ThreeAgainstTwo", 150.0, 100.0, true},
+                                           RelatedTempoCase{"DoubleTime", 90.0, 180.0, false},
+                                           RelatedTempoCase{"HalfTime", 160.0, 80.0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The loudness rise hears a sound start out of a rest, not a change of pitch
