@@ -8,7 +8,8 @@ beats; a loop whose onsets do not sit on that grid is left out and said so.
 Each is repeated to 20 s. The songs are the demo projects of the same
 package, rendered whole by the lmms program; each song's true tempo is the
 one its project sets, and a song that does not follow that grid (a sample or
-an arpeggio running at its own tempo) is left out and said so. The generated
+an arpeggio running at its own tempo) is left out and said so; a stretch of
+a kept song that does not has no tempo judged, and is listed. The generated
 tracks come from beat_probe --generate, which knows their true beats.
 
 For every track: the whole-track tempo against the truth (Acc1: within 4 %;
@@ -36,6 +37,10 @@ import zlib
 SECONDS = 20.0
 TOLERANCE = 0.04
 WINDOW = 0.07
+# A recording follows its grid where this share of its onsets sit on it.
+ON_GRID = 0.6
+# What the live tracker hears at once, and each stretch of the calibration.
+HEARD = 8.0
 SAMPLES = "usr/share/lmms/samples"
 # The finished songs among lmms-common's projects (the tutorials are sketches).
 PROJECTS = ["usr/share/lmms/projects/demos", "usr/share/lmms/projects/shorties"]
@@ -122,6 +127,24 @@ def on_grid(onsets, period):
     return best / max(1, len(onsets))
 
 
+def off_grid(onsets, period, end):
+    """The stretches of a song that leave its project's grid: HEARD seconds
+    with 8 onsets or more, too few of them on the grid. There a part runs at
+    a tempo of its own (an arpeggio timed in milliseconds, say) and the
+    project's tempo is not the music's: no tempo is judged there."""
+    spans = []
+    t = HEARD
+    while t <= end:
+        heard = [o for o in onsets if t - HEARD <= o < t]
+        if len(heard) >= 8 and on_grid(heard, period) < ON_GRID:
+            if spans and spans[-1][1] >= t - HEARD:
+                spans[-1][1] = t
+            else:
+                spans.append([t - HEARD, t])
+        t += 1.0
+    return spans
+
+
 def project_tempo(path):
     """The tempo an lmms project sets, or None when the tempo changes during
     the song (automated). An .mmpz is Qt-compressed: a 4-byte length, then zlib."""
@@ -179,14 +202,15 @@ def songs(root, work, left_out, only=None):
             continue
         onsets = onsets_of(dst)
         share = on_grid(onsets, 60 / bpm)
-        if share < 0.6:
+        if share < ON_GRID:
             left_out.append(f"{name}: only {share:.0%} of its onsets on the grid of its project's "
                             f"{bpm:g} BPM (parts that run at their own tempo)")
             continue
         end = duration(dst)
         beats = [t for t in truth_grid(60 / bpm, end)
                  if onsets and onsets[0] - WINDOW <= t <= onsets[-1] + WINDOW]
-        tracks.append({"name": name, "kind": "song", "path": dst, "bpm": bpm, "beats": beats, "end": end})
+        tracks.append({"name": name, "kind": "song", "path": dst, "bpm": bpm, "beats": beats, "end": end,
+                       "off_grid": off_grid(onsets, 60 / bpm, end)})
     return tracks
 
 
@@ -219,7 +243,7 @@ def build_set(args, probe):
         length = duration(src)
         share = on_grid(onsets_of(src), length / beats)
         name = os.path.splitext(os.path.basename(rel))[0]
-        if share < 0.6:
+        if share < ON_GRID:
             left_out.append(f"{name}: only {share:.0%} of its onsets on the grid of "
                             f"{beats} beats in {length:.3f} s (not cut to whole beats)")
             continue
@@ -307,12 +331,17 @@ def truth_at(track, t):
     return track["bpm"]
 
 
+def overlaps(spans, start, end):
+    return any(start <= b and end >= a for a, b in spans)
+
+
 def in_quiet(track, start, end):
-    """A stretch that overlaps a change of tempo, a quiet intro or a break: no one tempo to judge."""
-    spans = [track["quiet"]] if "quiet" in track else []
+    """A stretch that overlaps a change of tempo, a quiet intro, a break or
+    music off its grid: no one tempo to judge."""
+    spans = ([track["quiet"]] if "quiet" in track else []) + track.get("off_grid", [])
     if "change" in track:
         spans.append((track["change"][0], track["change"][0]))
-    return any(start <= b and end >= a for a, b in spans)
+    return overlaps(spans, start, end)
 
 
 def live_lock(track, live):
@@ -336,9 +365,12 @@ def live_lock(track, live):
 
 def live_wrong(track, live, right=acc1):
     """The first time the live tracker hands on a tempo that is none of the
-    track's (before or after a change of tempo), or None."""
+    track's (before or after a change of tempo), or None. A tempo heard over
+    music off its grid is not judged."""
     tempos = [track["bpm"]] + ([track["change"][1]] if "change" in track else [])
     for t, bpm, _ in live:
+        if overlaps(track.get("off_grid", []), t - HEARD, t):
+            continue
         if bpm > 0 and not any(right(bpm, truth) for truth in tempos):
             return t
     return None
@@ -384,7 +416,7 @@ def score(track, probe):
         "confident": confident, "acc1": acc1(tempo, truth), "acc2": acc2(tempo, truth),
         "f": f_measure(ours["all_beats"], track["beats"]),
         "windows": [[w[0], acc1(w[1], truth_at(track, w[0] - 4)), acc2(w[1], truth_at(track, w[0] - 4))] + w[2:]
-                    for w in ours["windows"] if not in_quiet(track, w[0] - 8, w[0])],
+                    for w in ours["windows"] if not in_quiet(track, w[0] - HEARD, w[0])],
         "aubio_tempo": aubio_bpm, "aubio_acc1": acc1(aubio_bpm, truth),
         "aubio_acc2": acc2(aubio_bpm, truth), "aubio_f": f_measure(aubio_beats, track["beats"]),
         "lock_beats": live_lock(track, ours["live"]),
@@ -395,6 +427,7 @@ def score(track, probe):
         row["acc1"] = row["acc2"] = acc1(tempo, truth * 1.05)  # the mean of the two tempos
         row["aubio_acc1"] = row["aubio_acc2"] = acc1(aubio_bpm, truth * 1.05)
         row["follow_seconds"] = live_follow(track, ours["live"])
+    row["off_grid"] = track.get("off_grid", [])
     row["live_final"] = ours["live"][-1][1]
     row["live_f"] = f_measure([b for b in ours["live_beats"]], track["beats"])
     return row
@@ -435,9 +468,17 @@ def markdown(rows, left_out):
             out.append(f"\n{r['name']}: live follows the change "
                        + ("never" if f is None else f"{f:.1f} s after it"))
     out.append("\n" + calibration(rows))
+    for r in rows:
+        if r["off_grid"]:
+            spans = ", ".join(f"{clock(a)} to {clock(b)}" for a, b in r["off_grid"])
+            out.append(f"\nNot judged: {r['name']} from {spans}, its onsets off its project's grid")
     for note in left_out:
         out.append(f"\nLeft out: {note}")
     return "\n".join(out)
+
+
+def clock(seconds):
+    return f"{int(seconds) // 60}:{int(seconds) % 60:02d}"
 
 
 def calibration(rows):
