@@ -335,7 +335,7 @@ def overlaps(spans, start, end):
     return any(start <= b and end >= a for a, b in spans)
 
 
-def in_quiet(track, start, end):
+def unjudged(track, start, end):
     """A stretch that overlaps a change of tempo, a quiet intro, a break or
     music off its grid: no one tempo to judge."""
     spans = ([track["quiet"]] if "quiet" in track else []) + track.get("off_grid", [])
@@ -416,7 +416,7 @@ def score(track, probe):
         "confident": confident, "acc1": acc1(tempo, truth), "acc2": acc2(tempo, truth),
         "f": f_measure(ours["all_beats"], track["beats"]),
         "windows": [[w[0], acc1(w[1], truth_at(track, w[0] - 4)), acc2(w[1], truth_at(track, w[0] - 4))] + w[2:]
-                    for w in ours["windows"] if not in_quiet(track, w[0] - HEARD, w[0])],
+                    for w in ours["windows"] if not unjudged(track, w[0] - HEARD, w[0])],
         "aubio_tempo": aubio_bpm, "aubio_acc1": acc1(aubio_bpm, truth),
         "aubio_acc2": acc2(aubio_bpm, truth), "aubio_f": f_measure(aubio_beats, track["beats"]),
         "lock_beats": live_lock(track, ours["live"]),
