@@ -44,11 +44,85 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The first sound of a track starts a beat, as a listener counts it: music
+// mostly starts on its beat, and a loop always does. Where the beats placed
+// and the points halfway between them sound about as strong (the off-beats
+// as loud as the beats: a bass or open hats on the "and", a bassline alone),
+// the onsets alone cannot tell which is the beat, and the first sound then
+// decides. A track that starts on an upbeat (a pickup) keeps its beats
+// wherever they stand out more than this.
+constexpr double kFirstSoundDecides = 1.5;
+// The first sound speaks for a beat within this fraction of a beat of it, and
+// for the half-beats within it of half a beat.
+constexpr double kOnFirstSound = 0.15;
+
+// The strongest frame of the salience within a tenth of a period of a frame.
+std::size_t StrongestNear(const std::vector<double>& salience, double frame, double period) {
+    const long from = std::max(0L, std::lround(frame - 0.1 * period));
+    const long to = std::min(static_cast<long>(salience.size()) - 1, std::lround(frame + 0.1 * period));
+    std::size_t best = static_cast<std::size_t>(std::clamp(std::lround(frame), from, to));
+    for (long j = from; j <= to; ++j)
+        if (salience[static_cast<std::size_t>(j)] > salience[best]) best = static_cast<std::size_t>(j);
+    return best;
+}
+
+// The placed beats slide over to the other half of the grid where their gaps
+// add up to half a beat more or less than the period within this many gaps:
+// the dynamic programme moves a few beats a little at a time (an intro heard
+// on its off-beats, the beats then sliding over as the drums come in). A
+// period heard a little fast or slow adds up far more slowly than that.
+constexpr std::size_t kSlideGaps = 16;
+constexpr double kSlide = 0.35;
+
+// The beats frames[first, end) moved onto the grid through the first sound
+// (a frame), where the onsets barely choose between it and the half-beats.
+// Where the placed beats slide half a beat over, only those off the grid are
+// moved.
+template <class PeriodAt>
+void PutOnFirstSound(std::vector<std::size_t>& frames, std::size_t first, std::size_t end,
+                     const std::vector<double>& salience, double sound, PeriodAt periodAt) {
+    if (end < first + 2 || sound < 0.0) return;
+    // A first sound more than a bar before the beats (a quiet intro) is too
+    // far to count from.
+    const double lead = (static_cast<double>(frames[first]) - sound) / periodAt(static_cast<double>(frames[first]));
+    if (std::fabs(lead) > 4.0) return;
+    const double offset = std::fabs(lead - std::round(lead));
+    if (offset > kOnFirstSound && offset < 0.5 - kOnFirstSound) return;
+    bool off = offset >= 0.5 - kOnFirstSound;
+    // Each beat on the grid or half a beat off it, and what sounds at its
+    // half-beat (the point halfway to the next beat).
+    std::vector<bool> offGrid;
+    std::vector<std::size_t> halfway;
+    std::vector<double> slid{0.0};  // the gaps' misfit, summed
+    std::size_t since = 0;         // the gap after the last slide
+    double on = 0.0, between = 0.0;
+    for (std::size_t k = first; k < end; ++k) {
+        const double period = periodAt(static_cast<double>(frames[k]));
+        const double next = k + 1 < end ? static_cast<double>(frames[k + 1]) : frames[k] + period;
+        offGrid.push_back(off);
+        halfway.push_back(StrongestNear(salience, 0.5 * (static_cast<double>(frames[k]) + next), period));
+        const double here = salience[frames[k]], there = salience[halfway.back()];
+        on += off ? there : here;
+        between += off ? here : there;
+        slid.push_back(slid.back() + (next - static_cast<double>(frames[k])) / period - 1.0);
+        const std::size_t gaps = slid.size() - 1;
+        for (std::size_t from = std::max(since, gaps > kSlideGaps ? gaps - kSlideGaps : 0); from < gaps; ++from)
+            if (std::fabs(slid.back() - slid[from]) >= kSlide) {
+                off = !off;
+                since = gaps;
+                break;
+            }
+    }
+    if (!(on * kFirstSoundDecides >= between)) return;
+    for (std::size_t k = first; k < end; ++k)
+        if (offGrid[k - first]) frames[k] = halfway[k - first];
+}
+
 }  // namespace
 
 BeatMap BeatMap::Build(const std::vector<float>& strength, const std::vector<float>& snare,
                        const std::vector<float>& rise,
-                       double frameRate, double firstTime) {
+                       double frameRate, double firstTime, double firstSound) {
     BeatMap map;
     const std::size_t n = strength.size();
     // A snare frame for every strength frame, or none at all.
@@ -140,6 +214,9 @@ BeatMap BeatMap::Build(const std::vector<float>& strength, const std::vector<flo
     while (first < end && onset[frames[first]] < 0.2 * typical) ++first;
     while (end > first && onset[frames[end - 1]] < 0.2 * typical) --end;
 
+    PutOnFirstSound(frames, first, end, onset, firstSound < 0.0 ? -1.0 : (firstSound - firstTime) * frameRate,
+                    [&](double frame) { return localAt(frame, smooth); });
+
     std::vector<double> times;
     std::vector<float> confidence;
     for (std::size_t k = first; k < end; ++k) {
@@ -173,8 +250,25 @@ bool BeatMap::Analyse(const std::vector<float>& samples, int sampleRate, BeatMap
     onsets.Feed(samples.data(), samples.size(), strength, &bands);
     const std::vector<float> rise =
         LoudnessRise(samples, sampleRate, strength.size(), onsets.FrameRate(), onsets.FrameTime(0));
-    map = Build(strength, SnareOf(bands), rise, onsets.FrameRate(), onsets.FrameTime(0));
+    map = Build(strength, SnareOf(bands), rise, onsets.FrameRate(), onsets.FrameTime(0), FirstSound(samples, sampleRate));
     return true;
+}
+
+double BeatMap::FirstSound(const std::vector<float>& samples, int sampleRate) {
+    const std::size_t block = static_cast<std::size_t>(std::max(1, sampleRate / 200));
+    std::vector<double> levels;
+    for (std::size_t i = 0; i + block <= samples.size(); i += block) {
+        double energy = 0.0;
+        for (std::size_t j = i; j < i + block; ++j) energy += static_cast<double>(samples[j]) * samples[j];
+        levels.push_back(energy / static_cast<double>(block));
+    }
+    double loudest = 0.0;
+    for (double level : levels) loudest = std::max(loudest, level);
+    if (!(loudest > 0.0)) return -1.0;
+    // 40 dB below, in power.
+    std::size_t k = 0;
+    while (levels[k] < 1e-4 * loudest) ++k;
+    return static_cast<double>(k * block) / sampleRate;
 }
 
 double BeatMap::PeriodNear(std::size_t i) const {

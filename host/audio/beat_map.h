@@ -15,10 +15,12 @@ public:
     // and the strength of a snare alone (SnareOf, frame for frame, or empty for
     // none). The tempo comes from the strength and the snare; the beats are
     // placed on the strength and the loudness rise (LoudnessRise, one value a
-    // frame, or empty for none) together.
+    // frame, or empty for none) together. firstSound is the time the track's
+    // first sound starts (FirstSound), or negative when not known: it settles
+    // the beats' phase where the beats and the half-beats sound alike.
     static BeatMap Build(const std::vector<float>& strength, const std::vector<float>& snare,
                          const std::vector<float>& rise,
-                         double frameRate, double firstTime);
+                         double frameRate, double firstTime, double firstSound = -1.0);
     // Analyses mono samples at that rate; false with a message when the analysis cannot run.
     static bool Analyse(const std::vector<float>& samples, int sampleRate, BeatMap& map,
                         std::string* error);
@@ -38,6 +40,10 @@ public:
     // not it was sure enough to place beats.
     float HeardTempo() const { return heardBpm_; }
     float HeardConfidence() const { return heardConfidence_; }
+
+    // When the sound of mono samples first starts, in seconds: the first
+    // 5 ms within 40 dB of the loudest; negative for silence.
+    static double FirstSound(const std::vector<float>& samples, int sampleRate);
 
 private:
     // The tempo around beat i, from the beats on either side of it.

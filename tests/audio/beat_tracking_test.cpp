@@ -446,6 +446,59 @@ TEST(BeatMapPhase, KeptThroughAStretchOfLouderOffBeats) {
     EXPECT_GE(on * 10, inside * 9) << on << " of " << inside << " beats of the loud off-beat stretch on the beat";
 }
 
+// Where the beats and the half-beats sound about alike, the first sound of
+// the track is a beat; where the half-beats stand out, the track starts on
+// an upbeat and they are the beats. A track whose opening is heard on its
+// off-beats (the drums come in later) has all its beats on the first sound's
+// grid, not only those after the beats slid over.
+TEST(BeatMapPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
+    constexpr double kBpm = 128.0, kSeconds = 24.0, kIntro = 8.0;
+    const double period = 60.0 / kBpm * kOnsetRate;
+    const std::size_t frames = static_cast<std::size_t>(kSeconds * kOnsetRate);
+    constexpr double kFirst = 20.0;  // the first hit, a beat: the first sound
+    const struct {
+        const char* what;
+        float beat, halfway;            // hit heights
+        float introBeat, introHalfway;  // and over the intro
+        bool heard;                     // the first sound given
+        double offset;                  // where the beats should land, in beats
+    } cases[] = {
+        {"off-beats a little louder", 4.0f, 4.6f, 4.0f, 4.6f, true, 0.0},
+        {"the same, the first sound not known", 4.0f, 4.6f, 4.0f, 4.6f, false, 0.5},
+        {"an upbeat start: off-beats twice as loud", 2.0f, 4.0f, 2.0f, 4.0f, true, 0.5},
+        {"an intro heard on its off-beats", 4.0f, 1.0f, 1.0f, 8.0f, true, 0.0},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> strength(frames, 0.1f);
+        std::vector<double> expected;
+        for (double beat = kFirst; beat + period < static_cast<double>(frames); beat += period) {
+            const bool intro = beat / kOnsetRate < kIntro;
+            PutHit(strength, beat, intro ? c.introBeat : c.beat);
+            PutHit(strength, beat + 0.5 * period, intro ? c.introHalfway : c.halfway);
+            expected.push_back((beat + c.offset * period) / kOnsetRate);
+        }
+        const double sound = c.heard ? kFirst / kOnsetRate : -1.0;
+        const BeatMap map = BeatMap::Build(strength, {}, {}, kOnsetRate, 0.0, sound);
+        ASSERT_GT(map.allBeats().size(), 40u) << c.what;
+        EXPECT_NEAR(map.HeardTempo(), kBpm, 1.0) << c.what;
+        std::size_t on = 0;
+        for (double b : map.allBeats()) on += NearestGap(expected, b) < 0.03;
+        // The few beats of a slide land between the beats and the half-beats.
+        EXPECT_GE(on * 20, map.allBeats().size() * 17)
+            << c.what << ": " << on << " of " << map.allBeats().size() << " beats where expected";
+    }
+}
+
+TEST(BeatMap, FirstSoundIsWhereTheSoundStarts) {
+    constexpr int kRate = 44100;
+    std::vector<float> samples(kRate, 0.0f);
+    EXPECT_LT(BeatMap::FirstSound(samples, kRate), 0.0) << "silence has no first sound";
+    // A hum 50 dB under the music does not count; the music from 0.25 s does.
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>((i >= kRate / 4 ? 0.5 : 0.0016) * std::sin(0.06 * static_cast<double>(i)));
+    EXPECT_NEAR(BeatMap::FirstSound(samples, kRate), 0.25, 0.006);
+}
+
 TEST(NoMusic, GivesNoTempo) {
     for (Sound sound : {Sound::kSilence, Sound::kNoise}) {
         TrackSpec spec;
