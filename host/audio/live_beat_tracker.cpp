@@ -33,6 +33,8 @@ constexpr double kClearPhase = 2.0;
 constexpr double kSameTempo = 0.04;
 // A different tempo must be heard this many listens in a row to take over.
 constexpr int kRivalListens = 12;
+// The first tempo is handed on once this many listens in a row are sure of it.
+constexpr int kFirstListens = 2;
 // Three against two or four against three on the held beat is what a dotted
 // figure, a hemiola or a dotted-eighth echo plays over the same metre, and a
 // listener keeps the beat through it. Such a tempo takes over only when it
@@ -44,6 +46,12 @@ constexpr int kCrossRhythmListens = static_cast<int>(kHearSeconds / kListenSecon
 // the other level (a half-time bar, eighths grouped three, three and two)
 // does not halve or double the pace of the picture, however long it lasts.
 constexpr double kOctaves[] = {2.0, 0.5};
+// Music this periodic (the estimator's periodicity) that goes on at another
+// tempo than the held one, sure of it or not, for as long as the tracker
+// hears at once, no longer has the held tempo: the tracker lets it go and
+// the fixed tempo stands until a tempo is sure again. A first tempo heard
+// in an intro that the song then leaves is not held for the whole song.
+constexpr double kClearlyPeriodic = 0.55;
 
 template <std::size_t N>
 bool AtRatio(double period, double heldPeriod, const double (&ratios)[N]) {
@@ -104,27 +112,47 @@ void LiveBeatTracker::Listen() {
     while (from < s.size() && !(s[from] > 1e-3f)) ++from;
     TempoEstimate heard = EstimateTempo(s.data() + from, m_.snare.data() + from, s.size() - from, rate);
     m_.confidence = heard.confidence;
-    // Until a tempo is sure, there is no beat; after, a stretch that is not
-    // sure keeps the held tempo but may still steer the beat.
     const bool sure = heard.period > 0.0 && heard.confidence >= kTempoConfident;
-    if (!sure && !m_.locked) return;
+    const auto sameTempo = [&heard](double last) { return std::fabs(std::log(heard.bpm / last)) <= kSameTempo; };
+    // Music that clearly goes on at another tempo lets the held one go.
+    if (m_.beat.locked && heard.period > 0.0) {
+        const double heldPeriod = m_.beat.held.period * rate;
+        if (std::fabs(std::log(heard.period / heldPeriod)) <= kSameTempo || AtRatio(heard.period, heldPeriod, kOctaves)) {
+            m_.beat.elsewhere = Rival();
+        } else if (heard.periodicity >= kClearlyPeriodic &&
+                   m_.beat.elsewhere.Hear(heard.bpm, sameTempo) >= kCrossRhythmListens && !sure) {
+            m_.beat = Beat();
+            return;
+        }
+    }
+    // Until a tempo is sure, there is no beat; after, a stretch that is not
+    // sure keeps the held tempo but may still steer the beat. The first tempo
+    // is handed on only once it is sure twice in a row: a single listen just
+    // over the bound is as often the bound's noise as a tempo heard.
+    if (!m_.beat.locked) {
+        if (!sure) {
+            m_.beat.rivalTempo = Rival();
+            return;
+        }
+        if (m_.beat.rivalTempo.Hear(heard.bpm, sameTempo) < kFirstListens) return;
+        m_.beat.rivalTempo = Rival();
+    }
 
-    const double heldPeriod = m_.held.period * rate;
+    const double heldPeriod = m_.beat.held.period * rate;
     double period = sure ? heard.period : heldPeriod;
     bool newTempo = false;
-    if (m_.locked && sure) {
+    if (m_.beat.locked && sure) {
         if (AtRatio(heard.period, heldPeriod, kOctaves)) {
             period = heldPeriod;
-            m_.rivalTempo = Rival();
+            m_.beat.rivalTempo = Rival();
         } else if (std::fabs(std::log(heard.period / heldPeriod)) > kSameTempo) {
             // A tempo heard only now and then (a fill, a break) does not move
             // the beat; one heard for a while does.
-            const auto sameTempo = [&heard](double last) { return std::fabs(std::log(heard.bpm / last)) <= kSameTempo; };
             const int needed = AtRatio(heard.period, heldPeriod, kCrossRhythms) ? kCrossRhythmListens : kRivalListens;
-            if (m_.rivalTempo.Hear(heard.bpm, sameTempo) < needed) period = heldPeriod;
+            if (m_.beat.rivalTempo.Hear(heard.bpm, sameTempo) < needed) period = heldPeriod;
             else newTempo = true;
         } else {
-            m_.rivalTempo = Rival();
+            m_.beat.rivalTempo = Rival();
         }
     }
 
@@ -150,15 +178,15 @@ void LiveBeatTracker::Listen() {
     if (!sure && !(bestScore > 0.0 && bestScore >= kClearPhase * meanScore)) return;
     const double beat = onsets_.FrameTime(m_.firstFrame) + (end - bestOffset) / rate;
     const double seconds = period / rate;
-    if (!m_.locked) {
-        m_.held = BeatLine{0.0, beat, seconds};
-        m_.downbeat = 0.0;
-        m_.locked = true;
+    if (!m_.beat.locked) {
+        m_.beat.held = BeatLine{0.0, beat, seconds};
+        m_.beat.downbeat = 0.0;
+        m_.beat.locked = true;
         return;
     }
     // The beat heard, against the running beat nearest to it.
-    const double index = std::round(m_.held.IndexAt(beat));
-    const double expected = m_.held.TimeOf(index);
+    const double index = std::round(m_.beat.held.IndexAt(beat));
+    const double expected = m_.beat.held.TimeOf(index);
     const double shift = (beat - expected) / seconds;
     const bool elsewhere = std::fabs(shift) > kPhaseJump;
     if (!newTempo && elsewhere) {
@@ -169,38 +197,38 @@ void LiveBeatTracker::Listen() {
             const double apart = shift - last;
             return std::fabs(apart - std::round(apart)) <= kSamePhase;
         };
-        if (m_.rivalPhase.Hear(shift, samePhase) < kRivalPhaseListens) return;
+        if (m_.beat.rivalPhase.Hear(shift, samePhase) < kRivalPhaseListens) return;
     }
-    m_.rivalPhase = Rival();
+    m_.beat.rivalPhase = Rival();
     if (newTempo || elsewhere) {
         // A new tempo or phase: its beats from here, numbered on from the running beat.
-        m_.held = BeatLine{index, beat, seconds};
+        m_.beat.held = BeatLine{index, beat, seconds};
         return;
     }
     // The same beat, nudged: small steps, so the phase does not jitter with
     // every listen, and the tempo's small corrections do not reset it.
-    m_.held = BeatLine{index, expected + kPhasePull * (beat - expected), seconds};
+    m_.beat.held = BeatLine{index, expected + kPhasePull * (beat - expected), seconds};
 }
 
 BeatInfo LiveBeatTracker::At(double t) {
     BeatInfo info;
     info.confidence = m_.confidence;
-    if (!m_.locked) return info;
-    const float bpm = static_cast<float>(60.0 / m_.held.period);
+    if (!m_.beat.locked) return info;
+    const float bpm = static_cast<float>(60.0 / m_.beat.held.period);
     if (!std::isfinite(bpm) || !fx::AcceptsTempo(bpm)) return info;
-    double index = m_.held.IndexAt(t);
+    double index = m_.beat.held.IndexAt(t);
     // A steered beat may place the beat a little earlier than the last one
     // did; the phase then waits rather than running back over a beat.
-    if (t >= m_.lastTime && m_.lastTime >= 0.0) index = std::max(index, m_.lastIndex);
-    m_.lastTime = t;
-    m_.lastIndex = index;
+    if (t >= m_.beat.lastTime && m_.beat.lastTime >= 0.0) index = std::max(index, m_.beat.lastIndex);
+    m_.beat.lastTime = t;
+    m_.beat.lastIndex = index;
     info.hasTempo = true;
     info.bpm = bpm;
-    info.barPhase = BarPhaseOfBars((index - m_.downbeat) / kBeatsPerBar);
-    info.lastBeat = m_.held.TimeOf(std::floor(index - m_.downbeat) + m_.downbeat);
+    info.barPhase = BarPhaseOfBars((index - m_.beat.downbeat) / kBeatsPerBar);
+    info.lastBeat = m_.beat.held.TimeOf(std::floor(index - m_.beat.downbeat) + m_.beat.downbeat);
     return info;
 }
 
 void LiveBeatTracker::Tap(double t) {
-    if (m_.locked) m_.downbeat = std::round(m_.held.IndexAt(t));
+    if (m_.beat.locked) m_.beat.downbeat = std::round(m_.beat.held.IndexAt(t));
 }

@@ -59,6 +59,18 @@ private:
         }
     };
 
+    // The beat held and what may yet move it; letting a tempo go forgets it.
+    struct Beat {
+        bool locked = false;             // a confident tempo was found
+        BeatLine held;                   // the running beat
+        Rival rivalTempo;                // a different tempo heard lately, BPM (before a lock: the one to lock to)
+        Rival rivalPhase;                // a different phase, in beats from the running one
+        Rival elsewhere;                 // clearly periodic music at another tempo, sure or not
+        double downbeat = 0.0;           // the index that starts a bar
+        double lastTime = -1.0;          // the previous moment asked for
+        double lastIndex = 0.0;          // and its beat index
+    };
+
     // What the tracker has learnt of the music; a new start forgets it.
     struct Learnt {
         std::vector<float> strength;     // the last seconds of onset strength
@@ -67,12 +79,6 @@ private:
         std::size_t firstFrame = 0;      // the stream frame of strength[0]
         std::size_t sinceListened = 0;   // frames since the last Listen
         float confidence = 0.0f;
-        bool locked = false;             // a confident tempo was found
-        BeatLine held;                   // the running beat
-        Rival rivalTempo;                // a different tempo heard lately, BPM
-        Rival rivalPhase;                // a different phase, in beats from the running one
-        double downbeat = 0.0;           // the index that starts a bar
-        double lastTime = -1.0;          // the previous moment asked for
-        double lastIndex = 0.0;          // and its beat index
+        Beat beat;
     } m_;
 };

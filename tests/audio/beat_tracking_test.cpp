@@ -297,6 +297,28 @@ INSTANTIATE_TEST_SUITE_P(Passages, RelatedTempo,
                                            RelatedTempoCase{"HalfTime", 160.0, 80.0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A held tempo that the music leaves for good, for a tempo the tracker never
+// becomes sure of (hats on the eighths at 87 are as much 174), is let go:
+// the fixed tempo stands, not a tempo the music no longer plays.
+TEST(HeldTempo, LetGoWhenTheMusicGoesOnAtAnotherTempo) {
+    TrackSpec spec;
+    spec.sound = Sound::kGroove;
+    spec.bpm = 130.0;
+    spec.changeAt = 10.0;
+    spec.changedBpm = 87.0;
+    spec.seconds = 30.0;
+    const LiveRun run = RunLive(GenerateTrack(spec));
+    ASSERT_NEAR(InfoAt(run, 9.5).bpm, 130.0, 1.0) << "the first tempo is followed";
+    for (std::size_t i = 0; i < run.times.size(); ++i) {
+        const BeatInfo& info = run.infos[i];
+        if (!info.hasTempo) continue;
+        // The old tempo is held through a bar or two of the new music, and
+        // never is anything but the old tempo handed on.
+        EXPECT_NEAR(info.bpm, 130.0, 1.0) << "at " << run.times[i];
+    }
+    EXPECT_FALSE(InfoAt(run, 29.9).hasTempo) << "130 still held at the end";
+}
+
 // The loudness rise hears a sound start out of a rest, not a change of pitch
 // at the same level, and a sound that stops is no rise at all.
 TEST(LoudnessRise, HearsLevelJumpsOnly) {
