@@ -225,15 +225,20 @@ TEST_P(Backbeat, SettlesTheBeatOrStaysUnsure) {
 INSTANTIATE_TEST_SUITE_P(Grooves, Backbeat, ::testing::Values(GrooveCase{100, true}, GrooveCase{87, false}),
                          [](const auto& info) { return "Groove" + std::to_string(static_cast<int>(info.param.bpm)); });
 
-TEST(TempoChange, FollowedWithinAFewBars) {
+// A track whose tempo goes from `from` to `to` 10 s in.
+TrackSpec ChangingTempo(Sound sound, double from, double to, double seconds, double noise) {
     TrackSpec spec;
-    spec.sound = Sound::kDrums;
-    spec.bpm = 120.0;
+    spec.sound = sound;
+    spec.bpm = from;
     spec.changeAt = 10.0;
-    spec.changedBpm = 140.0;
-    spec.seconds = 22.0;
-    spec.noise = 0.02;
-    const GeneratedTrack track = GenerateTrack(spec);
+    spec.changedBpm = to;
+    spec.seconds = seconds;
+    spec.noise = noise;
+    return spec;
+}
+
+TEST(TempoChange, FollowedWithinAFewBars) {
+    const GeneratedTrack track = GenerateTrack(ChangingTempo(Sound::kDrums, 120.0, 140.0, 22.0, 0.02));
     const LiveRun run = RunLive(track);
     EXPECT_NEAR(InfoAt(run, 9.5).bpm, 120.0, 1.0);
     // Four bars at the new tempo is about 7 s.
@@ -268,13 +273,7 @@ class RelatedTempo : public ::testing::TestWithParam<RelatedTempoCase> {};
 
 TEST_P(RelatedTempo, HeldThroughAPassage) {
     const RelatedTempoCase& c = GetParam();
-    TrackSpec spec;
-    spec.sound = Sound::kDrums;
-    spec.bpm = c.from;
-    spec.changeAt = 10.0;
-    spec.changedBpm = c.to;
-    spec.seconds = 30.0;
-    spec.noise = 0.02;
+    const TrackSpec spec = ChangingTempo(Sound::kDrums, c.from, c.to, 30.0, 0.02);
     const LiveRun run = RunLive(GenerateTrack(spec));
     const double followed = FollowedFrom(run, 10.0, c.to);
     std::printf("%.1f -> %.1f at 10 s: followed from %.2f s\n", c.from, c.to, followed);
@@ -301,13 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Passages, RelatedTempo,
 // becomes sure of (hats on the eighths at 87 are as much 174), is let go:
 // the fixed tempo stands, not a tempo the music no longer plays.
 TEST(HeldTempo, LetGoWhenTheMusicGoesOnAtAnotherTempo) {
-    TrackSpec spec;
-    spec.sound = Sound::kGroove;
-    spec.bpm = 130.0;
-    spec.changeAt = 10.0;
-    spec.changedBpm = 87.0;
-    spec.seconds = 30.0;
-    const LiveRun run = RunLive(GenerateTrack(spec));
+    const LiveRun run = RunLive(GenerateTrack(ChangingTempo(Sound::kGroove, 130.0, 87.0, 30.0, 0.0)));
     ASSERT_NEAR(InfoAt(run, 9.5).bpm, 130.0, 1.0) << "the first tempo is followed";
     for (std::size_t i = 0; i < run.times.size(); ++i) {
         const BeatInfo& info = run.infos[i];
