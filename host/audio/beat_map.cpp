@@ -77,17 +77,18 @@ constexpr double kSlide = 0.35;
 // The beats frames[first, end) moved onto the grid through the first sound
 // (a frame), where the onsets barely choose between it and the half-beats.
 // Where the placed beats slide half a beat over, only those off the grid are
-// moved.
+// moved. Returns the new end: where the moved beats meet the others, a beat
+// may be one too many or too few.
 template <class PeriodAt>
-void PutOnFirstSound(std::vector<std::size_t>& frames, std::size_t first, std::size_t end,
+std::size_t PutOnFirstSound(std::vector<std::size_t>& frames, std::size_t first, std::size_t end,
                      const std::vector<double>& salience, double sound, PeriodAt periodAt) {
-    if (end < first + 2 || sound < 0.0) return;
+    if (end < first + 2 || sound < 0.0) return end;
     // A first sound more than a bar before the beats (a quiet intro) is too
     // far to count from.
     const double lead = (static_cast<double>(frames[first]) - sound) / periodAt(static_cast<double>(frames[first]));
-    if (std::fabs(lead) > 4.0) return;
+    if (std::fabs(lead) > 4.0) return end;
     const double offset = std::fabs(lead - std::round(lead));
-    if (offset > kOnFirstSound && offset < 0.5 - kOnFirstSound) return;
+    if (offset > kOnFirstSound && offset < 0.5 - kOnFirstSound) return end;
     bool off = offset >= 0.5 - kOnFirstSound;
     // Each beat on the grid or half a beat off it, and what sounds at its
     // half-beat (the point halfway to the next beat).
@@ -113,9 +114,28 @@ void PutOnFirstSound(std::vector<std::size_t>& frames, std::size_t first, std::s
                 break;
             }
     }
-    if (!(on * kFirstSoundDecides >= between)) return;
-    for (std::size_t k = first; k < end; ++k)
-        if (offGrid[k - first]) frames[k] = halfway[k - first];
+    if (!(on * kFirstSoundDecides >= between)) return end;
+    std::vector<std::size_t> moved;
+    for (std::size_t k = first; k < end; ++k) {
+        const std::size_t f = offGrid[k - first] ? halfway[k - first] : frames[k];
+        if (k > first && offGrid[k - first] != offGrid[k - first - 1]) {
+            // Where the placed beats slid over, the moved beats meet the
+            // others about half a beat or a beat and a half apart: one beat
+            // between them, not two or none.
+            const double period = periodAt(static_cast<double>(f));
+            const double gap = static_cast<double>(f) - static_cast<double>(moved.back());
+            const std::size_t between = StrongestNear(salience, 0.5 * static_cast<double>(moved.back() + f), period);
+            if (gap < 0.75 * period) {
+                moved.back() = between;
+                continue;
+            }
+            if (gap > 1.25 * period) moved.push_back(between);
+        }
+        moved.push_back(f);
+    }
+    frames.erase(frames.begin() + static_cast<long>(first), frames.begin() + static_cast<long>(end));
+    frames.insert(frames.begin() + static_cast<long>(first), moved.begin(), moved.end());
+    return first + moved.size();
 }
 
 }  // namespace
@@ -214,7 +234,7 @@ BeatMap BeatMap::Build(const std::vector<float>& strength, const std::vector<flo
     while (first < end && onset[frames[first]] < 0.2 * typical) ++first;
     while (end > first && onset[frames[end - 1]] < 0.2 * typical) --end;
 
-    PutOnFirstSound(frames, first, end, onset, firstSound < 0.0 ? -1.0 : (firstSound - firstTime) * frameRate,
+    end = PutOnFirstSound(frames, first, end, onset, firstSound < 0.0 ? -1.0 : (firstSound - firstTime) * frameRate,
                     [&](double frame) { return localAt(frame, smooth); });
 
     std::vector<double> times;

@@ -501,6 +501,12 @@ TEST(BeatMapPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
         // The few beats of a slide land between the beats and the half-beats.
         EXPECT_GE(on * 20, map.allBeats().size() * 17)
             << c.what << ": " << on << " of " << map.allBeats().size() << " beats where expected";
+        // Where the moved beats meet the others, a beat is neither lost nor doubled.
+        const std::vector<double>& beats = map.allBeats();
+        for (std::size_t i = 1; i < beats.size(); ++i) {
+            const double gap = (beats[i] - beats[i - 1]) * kOnsetRate / period;
+            EXPECT_TRUE(gap > 0.7 && gap < 1.3) << c.what << ": a gap of " << gap << " beats at " << beats[i];
+        }
     }
 }
 
