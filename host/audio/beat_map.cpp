@@ -50,16 +50,18 @@ double Median(std::vector<double> v) {
 // as loud as the beats: a bass or open hats on the "and", a bassline alone),
 // the onsets alone cannot tell which is the beat, and the first sound then
 // decides. A track that starts on an upbeat (a pickup) keeps its beats
-// wherever they stand out more than this.
+// where, over the whole track, they stand out more than this.
 constexpr double kFirstSoundDecides = 1.5;
 // The first sound speaks for a beat within this fraction of a beat of it, and
 // for the half-beats within it of half a beat.
 constexpr double kOnFirstSound = 0.15;
 
-// The strongest frame of the salience within a tenth of a period of a frame.
+// The strongest frame of the salience within a tenth of a period of a frame;
+// salience.size() where that is past the end.
 std::size_t StrongestNear(const std::vector<double>& salience, double frame, double period) {
     const long from = std::max(0L, std::lround(frame - 0.1 * period));
     const long to = std::min(static_cast<long>(salience.size()) - 1, std::lround(frame + 0.1 * period));
+    if (from > to) return salience.size();
     std::size_t best = static_cast<std::size_t>(std::clamp(std::lround(frame), from, to));
     for (long j = from; j <= to; ++j)
         if (salience[static_cast<std::size_t>(j)] > salience[best]) best = static_cast<std::size_t>(j);
@@ -67,7 +69,8 @@ std::size_t StrongestNear(const std::vector<double>& salience, double frame, dou
 }
 
 // The placed beats slide over to the other half of the grid where their gaps
-// add up to half a beat more or less than the period within this many gaps:
+// add up to about half a beat more or less than the period (a whole beat
+// more or less keeps them on their side) within this many gaps:
 // the dynamic programme moves a few beats a little at a time (an intro heard
 // on its off-beats, the beats then sliding over as the drums come in). A
 // period heard a little fast or slow adds up far more slowly than that.
@@ -102,13 +105,14 @@ std::size_t PutOnFirstSound(std::vector<std::size_t>& frames, std::size_t first,
         const double next = k + 1 < end ? static_cast<double>(frames[k + 1]) : frames[k] + period;
         offGrid.push_back(off);
         halfway.push_back(StrongestNear(salience, 0.5 * (static_cast<double>(frames[k]) + next), period));
-        const double here = salience[frames[k]], there = salience[halfway.back()];
+        const double here = salience[frames[k]];
+        const double there = halfway.back() < salience.size() ? salience[halfway.back()] : 0.0;
         on += off ? there : here;
         between += off ? here : there;
         slid.push_back(slid.back() + (next - static_cast<double>(frames[k])) / period - 1.0);
         const std::size_t gaps = slid.size() - 1;
         for (std::size_t from = std::max(since, gaps > kSlideGaps ? gaps - kSlideGaps : 0); from < gaps; ++from)
-            if (std::fabs(slid.back() - slid[from]) >= kSlide) {
+            if (const double d = slid.back() - slid[from]; std::fabs(d - std::round(d)) >= kSlide) {
                 off = !off;
                 since = gaps;
                 break;
@@ -118,7 +122,9 @@ std::size_t PutOnFirstSound(std::vector<std::size_t>& frames, std::size_t first,
     std::vector<std::size_t> moved;
     for (std::size_t k = first; k < end; ++k) {
         const std::size_t f = offGrid[k - first] ? halfway[k - first] : frames[k];
-        if (k > first && offGrid[k - first] != offGrid[k - first - 1]) {
+        // A half-beat past the end of the track is no beat.
+        if (f >= salience.size()) continue;
+        if (!moved.empty() && offGrid[k - first] != offGrid[k - first - 1]) {
             // Where the placed beats slid over, the moved beats meet the
             // others about half a beat or a beat and a half apart: one beat
             // between them, not two or none.

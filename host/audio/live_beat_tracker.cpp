@@ -114,13 +114,16 @@ void LiveBeatTracker::Listen() {
     m_.confidence = heard.confidence;
     const bool sure = heard.period > 0.0 && heard.confidence >= kTempoConfident;
     const auto sameTempo = [&heard](double last) { return std::fabs(std::log(heard.bpm / last)) <= kSameTempo; };
-    // Music that clearly goes on at another tempo lets the held one go.
-    if (m_.beat.locked && heard.period > 0.0) {
+    // Music that clearly goes on at another tempo, listen after listen, lets
+    // the held one go.
+    if (m_.beat.locked) {
         const double heldPeriod = m_.beat.held.period * rate;
-        if (std::fabs(std::log(heard.period / heldPeriod)) <= kSameTempo || AtRatio(heard.period, heldPeriod, kOctaves)) {
+        const bool elsewhere = heard.period > 0.0 && heard.periodicity >= kClearlyPeriodic &&
+                               std::fabs(std::log(heard.period / heldPeriod)) > kSameTempo &&
+                               !AtRatio(heard.period, heldPeriod, kOctaves);
+        if (!elsewhere) {
             m_.beat.elsewhere = Rival();
-        } else if (heard.periodicity >= kClearlyPeriodic &&
-                   m_.beat.elsewhere.Hear(heard.bpm, sameTempo) >= kCrossRhythmListens && !sure) {
+        } else if (m_.beat.elsewhere.Hear(heard.bpm, sameTempo) >= kCrossRhythmListens && !sure) {
             m_.beat = Beat();
             return;
         }

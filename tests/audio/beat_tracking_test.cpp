@@ -302,6 +302,8 @@ INSTANTIATE_TEST_SUITE_P(Passages, RelatedTempo,
 TEST(HeldTempo, LetGoWhenTheMusicGoesOnAtAnotherTempo) {
     const LiveRun run = RunLive(GenerateTrack(ChangingTempo(Sound::kGroove, 130.0, 87.0, 30.0, 0.0)));
     ASSERT_NEAR(InfoAt(run, 9.5).bpm, 130.0, 1.0) << "the first tempo is followed";
+    // Held through the first 8 s of the new music, let go within a few more.
+    EXPECT_TRUE(InfoAt(run, 17.0).hasTempo);
     for (std::size_t i = 0; i < run.times.size(); ++i) {
         const BeatInfo& info = run.infos[i];
         if (!info.hasTempo) continue;
@@ -309,7 +311,7 @@ TEST(HeldTempo, LetGoWhenTheMusicGoesOnAtAnotherTempo) {
         // never is anything but the old tempo handed on.
         EXPECT_NEAR(info.bpm, 130.0, 1.0) << "at " << run.times[i];
     }
-    EXPECT_FALSE(InfoAt(run, 29.9).hasTempo) << "130 still held at the end";
+    EXPECT_FALSE(InfoAt(run, 24.0).hasTempo) << "130 still held";
 }
 
 // The loudness rise hears a sound start out of a rest, not a change of pitch
@@ -465,7 +467,8 @@ TEST(BeatMapPhase, KeptThroughAStretchOfLouderOffBeats) {
 // the track is a beat; where the half-beats stand out, the track starts on
 // an upbeat and they are the beats. A track whose opening is heard on its
 // off-beats (the drums come in later) has all its beats on the first sound's
-// grid, not only those after the beats slid over.
+// grid, not only those after the beats slid over, and so does one whose
+// beats slide onto the off-beats after the opening.
 TEST(BeatMapPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
     constexpr double kBpm = 128.0, kSeconds = 24.0, kIntro = 8.0;
     const double period = 60.0 / kBpm * kOnsetRate;
@@ -482,6 +485,7 @@ TEST(BeatMapPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
         {"the same, the first sound not known", 4.0f, 4.6f, 4.0f, 4.6f, false, 0.5},
         {"an upbeat start: off-beats twice as loud", 2.0f, 4.0f, 2.0f, 4.0f, true, 0.5},
         {"an intro heard on its off-beats", 4.0f, 1.0f, 1.0f, 8.0f, true, 0.0},
+        {"louder off-beats after an intro on the beat", 3.0f, 4.5f, 8.0f, 1.0f, true, 0.0},
     };
     for (const auto& c : cases) {
         std::vector<float> strength(frames, 0.1f);
