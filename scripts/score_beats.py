@@ -20,7 +20,9 @@ and whether it held, and `aubio tempo` / `aubio beat` on the same file.
   score_beats.py --probe build/tests/beat_probe --work build/beat-eval [--short]
                  [--markdown] [--json FILE] [--check]
 
---check exits 1 when a goal is missed (used by the test suite with --short);
+--check exits 1 when a goal is missed (used by the test suite with --short):
+a sure wrong tempo, a tempo no octave of the truth, recorded Acc1 under 90 %,
+or a mean beat F under 0.9 on the recordings or the songs;
 77 when the recordings cannot be fetched, so the suite can skip.
 """
 import argparse
@@ -538,6 +540,11 @@ def main():
     recorded = [r for r in rows if r["kind"] == "recorded"]
     if recorded and sum(r["acc1"] for r in recorded) < 0.9 * len(recorded):
         failures.append(f"recorded Acc1 {pct(recorded, 'acc1')} is under 90 %")
+    for kind in ("recorded", "song"):
+        these = [r for r in rows if r["kind"] == kind]
+        mean_f = sum(r["f"] for r in these) / len(these) if these else 1.0
+        if mean_f < 0.9:
+            failures.append(f"{kind} beat F {mean_f:.2f} is under 0.9")
     for f in failures:
         print("FAIL " + f)
     return 1 if failures else 0

@@ -47,11 +47,15 @@ constexpr int kCrossRhythmListens = static_cast<int>(kHearSeconds / kListenSecon
 // does not halve or double the pace of the picture, however long it lasts.
 constexpr double kOctaves[] = {2.0, 0.5};
 // Music this periodic (the estimator's periodicity) that goes on at another
-// tempo than the held one, sure of it or not, for as long as the tracker
-// hears at once, no longer has the held tempo: the tracker lets it go and
-// the fixed tempo stands until a tempo is sure again. A first tempo heard
-// in an intro that the song then leaves is not held for the whole song.
+// tempo than the held one, sure of it or not, for twice as long as the
+// tracker hears at once, no longer has the held tempo: the tracker lets it
+// go and the fixed tempo stands until a tempo is sure again. A first tempo
+// heard in an intro that the song then leaves is not held for the whole
+// song. Twice as long: a passage three against two or four against three,
+// which a sure tempo needs to be heard through for as long as the tracker
+// hears at once to take over, is not let go on less sure evidence in less.
 constexpr double kClearlyPeriodic = 0.55;
+constexpr int kLetGoListens = 2 * kCrossRhythmListens;
 
 template <std::size_t N>
 bool AtRatio(double period, double heldPeriod, const double (&ratios)[N]) {
@@ -123,7 +127,7 @@ void LiveBeatTracker::Listen() {
                                !AtRatio(heard.period, heldPeriod, kOctaves);
         if (!elsewhere) {
             m_.beat.elsewhere = Rival();
-        } else if (m_.beat.elsewhere.Hear(heard.bpm, sameTempo) >= kCrossRhythmListens && !sure) {
+        } else if (m_.beat.elsewhere.Hear(heard.bpm, sameTempo) >= kLetGoListens && !sure) {
             m_.beat = Beat();
             return;
         }

@@ -6,7 +6,7 @@
 // best on the onsets heard, and it steers its running beat towards them. The
 // tempo is held through silence, noise and breaks once found, and through
 // music heard at its half or double. Music that clearly goes on at another
-// tempo, for as long as the tracker hears at once, lets it go: there is no
+// tempo, for twice as long as the tracker hears at once, lets it go: no
 // beat then, and the next sure tempo starts a new one (a tapped downbeat is
 // forgotten with the old). While a beat is held, its bar phase only ever
 // moves forward while time does.

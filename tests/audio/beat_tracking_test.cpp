@@ -300,10 +300,11 @@ INSTANTIATE_TEST_SUITE_P(Passages, RelatedTempo,
 // becomes sure of (hats on the eighths at 87 are as much 174), is let go:
 // the fixed tempo stands, not a tempo the music no longer plays.
 TEST(HeldTempo, LetGoWhenTheMusicGoesOnAtAnotherTempo) {
-    const LiveRun run = RunLive(GenerateTrack(ChangingTempo(Sound::kGroove, 130.0, 87.0, 30.0, 0.0)));
+    const LiveRun run = RunLive(GenerateTrack(ChangingTempo(Sound::kGroove, 130.0, 87.0, 36.0, 0.0)));
     ASSERT_NEAR(InfoAt(run, 9.5).bpm, 130.0, 1.0) << "the first tempo is followed";
-    // Held through the first 8 s of the new music, let go within a few more.
-    EXPECT_TRUE(InfoAt(run, 17.0).hasTempo);
+    // Held through the first 16 s of the new music (a passage three against
+    // two would be no longer), let go within a few more.
+    EXPECT_TRUE(InfoAt(run, 25.0).hasTempo);
     for (std::size_t i = 0; i < run.times.size(); ++i) {
         const BeatInfo& info = run.infos[i];
         if (!info.hasTempo) continue;
@@ -311,7 +312,7 @@ TEST(HeldTempo, LetGoWhenTheMusicGoesOnAtAnotherTempo) {
         // never is anything but the old tempo handed on.
         EXPECT_NEAR(info.bpm, 130.0, 1.0) << "at " << run.times[i];
     }
-    EXPECT_FALSE(InfoAt(run, 24.0).hasTempo) << "130 still held";
+    EXPECT_FALSE(InfoAt(run, 32.0).hasTempo) << "130 still held";
 }
 
 // The loudness rise hears a sound start out of a rest, not a change of pitch
