@@ -118,13 +118,15 @@ void LiveBeatTracker::Listen() {
     m_.confidence = heard.confidence;
     const bool sure = heard.period > 0.0 && heard.confidence >= kTempoConfident;
     const auto sameTempo = [&heard](double last) { return std::fabs(std::log(heard.bpm / last)) <= kSameTempo; };
+    // The tempo heard against the held one, where both are.
+    const double heldPeriod = m_.beat.held.period * rate;
+    const bool heardBeside = m_.beat.locked && heard.period > 0.0;
+    const bool atHeld = heardBeside && std::fabs(std::log(heard.period / heldPeriod)) <= kSameTempo;
+    const bool atOctave = heardBeside && AtRatio(heard.period, heldPeriod, kOctaves);
     // Music that clearly goes on at another tempo, listen after listen, lets
     // the held one go.
     if (m_.beat.locked) {
-        const double heldPeriod = m_.beat.held.period * rate;
-        const bool elsewhere = heard.period > 0.0 && heard.periodicity >= kClearlyPeriodic &&
-                               std::fabs(std::log(heard.period / heldPeriod)) > kSameTempo &&
-                               !AtRatio(heard.period, heldPeriod, kOctaves);
+        const bool elsewhere = heardBeside && heard.periodicity >= kClearlyPeriodic && !atHeld && !atOctave;
         if (!elsewhere) {
             m_.beat.elsewhere = Rival();
         } else if (m_.beat.elsewhere.Hear(heard.bpm, sameTempo) >= kLetGoListens && !sure) {
@@ -145,14 +147,13 @@ void LiveBeatTracker::Listen() {
         m_.beat.rivalTempo = Rival();
     }
 
-    const double heldPeriod = m_.beat.held.period * rate;
     double period = sure ? heard.period : heldPeriod;
     bool newTempo = false;
     if (m_.beat.locked && sure) {
-        if (AtRatio(heard.period, heldPeriod, kOctaves)) {
+        if (atOctave) {
             period = heldPeriod;
             m_.beat.rivalTempo = Rival();
-        } else if (std::fabs(std::log(heard.period / heldPeriod)) > kSameTempo) {
+        } else if (!atHeld) {
             // A tempo heard only now and then (a fill, a break) does not move
             // the beat; one heard for a while does.
             const int needed = AtRatio(heard.period, heldPeriod, kCrossRhythms) ? kCrossRhythmListens : kRivalListens;
