@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/beat_tracker.h"
+#include "host/audio/first_sound.h"
 #include "host/audio/loudness_rise.h"
 #include "host/audio/onset_strength.h"
 #include "host/audio/tempo_estimate.h"
@@ -44,18 +45,6 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The first sound of a track starts a beat, as a listener counts it: music
-// mostly starts on its beat, and a loop always does. Where the beats placed
-// and the points halfway between them sound about as strong (the off-beats
-// as loud as the beats: a bass or open hats on the "and", a bassline alone),
-// the onsets alone cannot tell which is the beat, and the first sound then
-// decides. A track that starts on an upbeat (a pickup) keeps its beats
-// where, over the whole track, they stand out more than this.
-constexpr double kFirstSoundDecides = 1.5;
-// The first sound speaks for a beat within this fraction of a beat of it, and
-// for the half-beats within it of half a beat.
-constexpr double kOnFirstSound = 0.15;
-
 // The strongest frame of the salience within a tenth of a period of a frame;
 // salience.size() where that is past the end.
 std::size_t StrongestNear(const std::vector<double>& salience, double frame, double period) {
@@ -90,9 +79,9 @@ std::size_t PutOnFirstSound(std::vector<std::size_t>& frames, std::size_t first,
     // far to count from.
     const double lead = (static_cast<double>(frames[first]) - sound) / periodAt(static_cast<double>(frames[first]));
     if (std::fabs(lead) > 4.0) return end;
-    const double offset = std::fabs(lead - std::round(lead));
-    if (offset > kOnFirstSound && offset < 0.5 - kOnFirstSound) return end;
-    bool off = offset >= 0.5 - kOnFirstSound;
+    const FirstSoundFalls falls = WhereFirstSoundFalls(lead);
+    if (falls == FirstSoundFalls::Between) return end;
+    bool off = falls == FirstSoundFalls::OnHalfBeat;
     // Each beat on the grid or half a beat off it, and what sounds at its
     // half-beat (the point halfway to the next beat).
     std::vector<bool> offGrid;
@@ -282,18 +271,14 @@ bool BeatMap::Analyse(const std::vector<float>& samples, int sampleRate, BeatMap
 
 double BeatMap::FirstSound(const std::vector<float>& samples, int sampleRate) {
     const std::size_t block = static_cast<std::size_t>(std::max(1, sampleRate / 200));
-    std::vector<double> levels;
+    std::vector<float> levels;
     for (std::size_t i = 0; i + block <= samples.size(); i += block) {
         double energy = 0.0;
         for (std::size_t j = i; j < i + block; ++j) energy += static_cast<double>(samples[j]) * samples[j];
-        levels.push_back(energy / static_cast<double>(block));
+        levels.push_back(static_cast<float>(std::sqrt(energy / static_cast<double>(block))));
     }
-    double loudest = 0.0;
-    for (double level : levels) loudest = std::max(loudest, level);
-    if (!(loudest > 0.0)) return -1.0;
-    // 40 dB below, in power.
-    std::size_t k = 0;
-    while (levels[k] < 1e-4 * loudest) ++k;
+    const std::size_t k = FirstLoudLevel(levels);
+    if (k >= levels.size()) return -1.0;
     return static_cast<double>(k * block) / sampleRate;
 }
 

@@ -5,6 +5,7 @@
 
 #include "framework/beat_tracker.h"
 #include "host/audio/between_frames.h"
+#include "host/audio/first_sound.h"
 #include "host/audio/loudness_rise.h"
 #include "host/audio/tempo_estimate.h"
 
@@ -63,12 +64,28 @@ bool AtRatio(double period, double heldPeriod, const double (&ratios)[N]) {
         if (std::fabs(std::log(period / heldPeriod / ratio)) <= kSameTempo) return true;
     return false;
 }
+// The half-beats of a phase are looked for within this fraction of a beat of
+// halfway.
+constexpr double kHalfBeatReach = 0.1;
+// A phase the first sound chose, where the beats and the half-beats sounded
+// alike, gives way only to another heard clearly (the half-beats standing out
+// from the beats) for as long as the tracker hears at once: each bar that
+// leans on the off-beats a little more would move it otherwise.
+constexpr int kSoundPhaseListens = kCrossRhythmListens;
 // Samples kept for the levels of the frames still to come: a frame's time is
 // half its 1024-sample window behind the newest sample, and its level reaches
 // a little either side of that.
 constexpr std::size_t kRecentSamples = 4096;
 
 }  // namespace
+
+double LiveBeatTracker::FirstSoundHeard() const {
+    const std::size_t k = FirstLoudLevel(m_.levels);
+    // Sound from the first frame heard on is the music started before the
+    // stretch heard, unless the stream starts there.
+    if (k >= m_.levels.size() || (k == 0 && m_.firstFrame > 0)) return -1.0;
+    return onsets_.FrameTime(m_.firstFrame + k);
+}
 
 bool LiveBeatTracker::Start(int sampleRate, std::string* error) {
     m_ = Learnt();
@@ -170,12 +187,17 @@ void LiveBeatTracker::Listen() {
     if (salience.empty()) salience = s;
     const double end = static_cast<double>(s.size() - 1);
     const int beats = std::max(2, static_cast<int>(kPhaseSeconds * rate / period));
-    double bestOffset = 0.0, bestScore = -1.0, meanScore = 0.0;
-    int offsets = 0;
-    for (double offset = 0.0; offset < period; offset += 0.5, ++offsets) {
+    // How well beats at an offset (frames back from the newest) meet the onsets.
+    const auto phaseScore = [&](double offset) {
         double score = 0.0, weight = 1.0;
         for (int k = 0; k < beats; ++k, weight *= kPhaseMemory)
             score += weight * BetweenFrames(salience, end - offset - k * period);
+        return score;
+    };
+    double bestOffset = 0.0, bestScore = -1.0, meanScore = 0.0;
+    int offsets = 0;
+    for (double offset = 0.0; offset < period; offset += 0.5, ++offsets) {
+        const double score = phaseScore(offset);
         meanScore += score;
         if (score > bestScore) {
             bestScore = score;
@@ -184,9 +206,28 @@ void LiveBeatTracker::Listen() {
     }
     meanScore /= offsets;
     if (!sure && !(bestScore > 0.0 && bestScore >= kClearPhase * meanScore)) return;
-    const double beat = onsets_.FrameTime(m_.firstFrame) + (end - bestOffset) / rate;
+    // The half-beats of the beats heard best, where they sound strongest
+    // within a tenth of a beat (swing, a late off-beat).
+    double halfOffset = 0.0, halfScore = -1.0;
+    for (double d = -kHalfBeatReach * period; d <= kHalfBeatReach * period; d += 0.5) {
+        const double offset = std::fmod(bestOffset + 0.5 * period + d + period, period);
+        if (const double score = phaseScore(offset); score > halfScore) {
+            halfScore = score;
+            halfOffset = offset;
+        }
+    }
+    const bool halvesAlike = !(bestScore >= kFirstSoundDecides * halfScore);
+    const double windowTime = onsets_.FrameTime(m_.firstFrame);
+    double beat = windowTime + (end - bestOffset) / rate;
     const double seconds = period / rate;
     if (!m_.beat.locked) {
+        // Where the onsets barely tell the beats from the half-beats, the
+        // first sound of the music says which they are.
+        const double sound = halvesAlike ? FirstSoundHeard() : -1.0;
+        const FirstSoundFalls falls = sound >= 0.0 ? WhereFirstSoundFalls((beat - sound) / seconds)
+                                                   : FirstSoundFalls::Between;
+        if (falls == FirstSoundFalls::OnHalfBeat) beat = windowTime + (end - halfOffset) / rate;
+        m_.beat.phaseBySound = falls != FirstSoundFalls::Between;
         m_.beat.held = BeatLine{0.0, beat, seconds};
         m_.beat.downbeat = 0.0;
         m_.beat.locked = true;
@@ -196,7 +237,13 @@ void LiveBeatTracker::Listen() {
     const double index = std::round(m_.beat.held.IndexAt(beat));
     const double expected = m_.beat.held.TimeOf(index);
     const double shift = (beat - expected) / seconds;
-    const bool elsewhere = std::fabs(shift) > kPhaseJump;
+    bool elsewhere = std::fabs(shift) > kPhaseJump;
+    // A phase the first sound chose: where the beats heard best are its
+    // half-beats, and the two still sound alike, its own beats are heard.
+    if (m_.beat.phaseBySound && elsewhere && halvesAlike && std::fabs(std::fabs(shift) - 0.5) <= kPhaseJump) {
+        beat -= std::copysign(0.5, shift) * seconds;
+        elsewhere = false;
+    }
     if (!newTempo && elsewhere) {
         // A few beats that stress the off-beats (a fill, a syncopated bar)
         // do not move the beat; a new phase heard for a while does. Half a
@@ -205,9 +252,11 @@ void LiveBeatTracker::Listen() {
             const double apart = shift - last;
             return std::fabs(apart - std::round(apart)) <= kSamePhase;
         };
-        if (m_.beat.rivalPhase.Hear(shift, samePhase) < kRivalPhaseListens) return;
+        const int needed = m_.beat.phaseBySound ? kSoundPhaseListens : kRivalPhaseListens;
+        if (m_.beat.rivalPhase.Hear(shift, samePhase) < needed) return;
     }
     m_.beat.rivalPhase = Rival();
+    if (newTempo || elsewhere) m_.beat.phaseBySound = false;
     if (newTempo || elsewhere) {
         // A new tempo or phase: its beats from here, numbered on from the running beat.
         m_.beat.held = BeatLine{index, beat, seconds};

@@ -3,7 +3,9 @@
 // tempo, the bar phase and its confidence at any moment of the stream. Every
 // tenth of a second it hears the tempo of the last few seconds (the same
 // estimator as the whole-track map) and where the beats of that tempo fall
-// best on the onsets heard, and it steers its running beat towards them. The
+// best on the onsets heard, and it steers its running beat towards them.
+// Where the beats and the half-beats sound alike, the first sound of the
+// music says which are the beats, and they stay so while the two do. The
 // tempo is held through silence, noise and breaks once found, and through
 // music heard at its half or double. Music that clearly goes on at another
 // tempo, for twice as long as the tracker hears at once, lets it go: no
@@ -30,6 +32,10 @@ public:
 
 private:
     void Listen();
+    // When the music heard started, in stream seconds: its first sound within
+    // 40 dB of the loudest heard, after silence or at the stream's start;
+    // negative where it was playing before the stretch heard began.
+    double FirstSoundHeard() const;
 
     // Beat number as a line through time: beat meanIndex falls at meanTime.
     struct BeatLine {
@@ -65,6 +71,7 @@ private:
     // The beat held and what may yet move it; letting a tempo go forgets it.
     struct Beat {
         bool locked = false;             // a confident tempo was found
+        bool phaseBySound = false;       // its phase was the first sound's: the beats and half-beats sound alike
         BeatLine held;                   // the running beat
         Rival rivalTempo;                // a different tempo heard lately, BPM (before a lock: the one to lock to)
         Rival rivalPhase;                // a different phase, in beats from the running one

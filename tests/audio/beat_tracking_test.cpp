@@ -707,6 +707,34 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A groove whose off-beat bass is five times as loud sounds about as strong
+// on its off-beats as on its beats: the onsets barely tell which are the
+// beats, and left to them the live beat fell on the off-beats. The first
+// sound (the first beat, at the stream's start or after silence) says which
+// they are, and the beat stays there while the two sound alike; without
+// that it slid back to the off-beats within a few seconds.
+TEST(LiveBeatPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
+    for (double silence : {0.0, 1.3}) {
+        TrackSpec spec;
+        spec.sound = Sound::kGroove;
+        spec.bpm = 128.0;
+        spec.seconds = 24.0;
+        spec.intro = silence;
+        spec.bass = 5.0;
+        const GeneratedTrack track = GenerateTrack(spec);
+        const LiveRun run = RunLive(track);
+        ASSERT_GE(run.lockedAt, 0.0) << "after " << silence << " s of silence";
+        std::size_t given = 0, on = 0;
+        for (double fired : run.beatsFired)
+            if (fired >= run.lockedAt + 1.0) {
+                ++given;
+                on += NearestGap(track.beats, fired) <= 0.07;
+            }
+        EXPECT_GE(on * 10, given * 9) << "after " << silence << " s of silence: " << on << " of " << given
+                                      << " beats on the beat";
+    }
+}
+
 TEST(RateAndBlocks, AnyRateAndBlockSize) {
     for (int rate : {22050, 48000}) {
         TrackSpec spec;

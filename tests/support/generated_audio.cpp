@@ -101,7 +101,7 @@ void AddGrooveBeat(std::vector<float>& out, const TrackSpec& spec, double at, do
     AddHat(out, spec.rate, at, random);
     AddHat(out, spec.rate, offBeat, random);
     static const double kRoots[] = {55.0, 55.0, 65.4, 49.0};
-    AddBass(out, spec.rate, offBeat, 0.45 * period, kRoots[(beat / 4) % 4], 0.18 * level);
+    AddBass(out, spec.rate, offBeat, 0.45 * period, kRoots[(beat / 4) % 4], 0.18 * spec.bass * level);
 }
 
 }  // namespace
