@@ -45,11 +45,11 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The strongest frame of the salience within a tenth of a period of a frame;
-// salience.size() where that is past the end.
+// The strongest frame of the salience within kHalfBeatReach of a period of a
+// frame; salience.size() where that is past the end.
 std::size_t StrongestNear(const std::vector<double>& salience, double frame, double period) {
-    const long from = std::max(0L, std::lround(frame - 0.1 * period));
-    const long to = std::min(static_cast<long>(salience.size()) - 1, std::lround(frame + 0.1 * period));
+    const long from = std::max(0L, std::lround(frame - kHalfBeatReach * period));
+    const long to = std::min(static_cast<long>(salience.size()) - 1, std::lround(frame + kHalfBeatReach * period));
     if (from > to) return salience.size();
     std::size_t best = static_cast<std::size_t>(std::clamp(std::lround(frame), from, to));
     for (long j = from; j <= to; ++j)

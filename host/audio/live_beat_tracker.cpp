@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "framework/beat_tracker.h"
 #include "host/audio/between_frames.h"
@@ -14,6 +15,8 @@ namespace {
 // The tempo is heard over the last kHearSeconds, every kListenSeconds.
 constexpr double kHearSeconds = 8.0;
 constexpr double kListenSeconds = 0.1;
+// Listens in as long as the tracker hears at once.
+constexpr int kHearListens = static_cast<int>(kHearSeconds / kListenSeconds);
 // Where the beats fall is judged over the last few seconds, the latest beats
 // counting most.
 constexpr double kPhaseSeconds = 8.0;
@@ -41,7 +44,7 @@ constexpr int kFirstListens = 2;
 // listener keeps the beat through it. Such a tempo takes over only when it
 // has been heard for as long as the tracker hears at once.
 constexpr double kCrossRhythms[] = {1.5, 2.0 / 3.0, 4.0 / 3.0, 0.75};
-constexpr int kCrossRhythmListens = static_cast<int>(kHearSeconds / kListenSeconds);
+constexpr int kCrossRhythmListens = kHearListens;
 // Half or twice the held tempo is the same pulse counted at another level:
 // the held beats still fall on beats of the music. A passage that reads as
 // the other level (a half-time bar, eighths grouped three, three and two)
@@ -56,7 +59,7 @@ constexpr double kOctaves[] = {2.0, 0.5};
 // which a sure tempo needs to be heard through for as long as the tracker
 // hears at once to take over, is not let go on less sure evidence in less.
 constexpr double kClearlyPeriodic = 0.55;
-constexpr int kLetGoListens = 2 * kCrossRhythmListens;
+constexpr int kLetGoListens = 2 * kHearListens;
 
 template <std::size_t N>
 bool AtRatio(double period, double heldPeriod, const double (&ratios)[N]) {
@@ -64,14 +67,15 @@ bool AtRatio(double period, double heldPeriod, const double (&ratios)[N]) {
         if (std::fabs(std::log(period / heldPeriod / ratio)) <= kSameTempo) return true;
     return false;
 }
-// The half-beats of a phase are looked for within this fraction of a beat of
-// halfway.
-constexpr double kHalfBeatReach = 0.1;
 // A phase the first sound chose, where the beats and the half-beats sounded
-// alike, gives way only to another heard clearly (the half-beats standing out
-// from the beats) for as long as the tracker hears at once: each bar that
-// leans on the off-beats a little more would move it otherwise.
-constexpr int kSoundPhaseListens = kCrossRhythmListens;
+// alike, gives way to another only where that is heard clearly (its
+// half-beats standing out from the beats, or onsets a sixteenth over) for as
+// long as the tracker hears at once. In such music each bar leans a little
+// one way or the other, and a section that leans for 2 s would move it.
+constexpr int kSoundPhaseListens = kHearListens;
+// A sound after this long a silence (every level 40 dB under the loudest
+// heard) is music starting, or starting again after a stop.
+constexpr double kSilenceBeforeSound = 0.5;
 // Samples kept for the levels of the frames still to come: a frame's time is
 // half its 1024-sample window behind the newest sample, and its level reaches
 // a little either side of that.
@@ -79,12 +83,14 @@ constexpr std::size_t kRecentSamples = 4096;
 
 }  // namespace
 
-double LiveBeatTracker::FirstSoundHeard() const {
-    const std::size_t k = FirstLoudLevel(m_.levels);
-    // Sound from the first frame heard on is the music started before the
-    // stretch heard, unless the stream starts there.
-    if (k >= m_.levels.size() || (k == 0 && m_.firstFrame > 0)) return -1.0;
-    return onsets_.FrameTime(m_.firstFrame + k);
+std::optional<double> LiveBeatTracker::MusicStarted() const {
+    // Sound from the first frame heard on, after the stream's start, is music
+    // that was playing before the stretch heard.
+    const std::size_t silence = static_cast<std::size_t>(kSilenceBeforeSound * onsets_.FrameRate());
+    const std::size_t k = LastLoudAfterSilence(m_.levels, silence, m_.firstFrame == 0);
+    if (k >= m_.levels.size()) return std::nullopt;
+    // The stream's first frames are centred a little before its first sample.
+    return std::max(0.0, onsets_.FrameTime(m_.firstFrame + k));
 }
 
 bool LiveBeatTracker::Start(int sampleRate, std::string* error) {
@@ -210,40 +216,47 @@ void LiveBeatTracker::Listen() {
     // within a tenth of a beat (swing, a late off-beat).
     double halfOffset = 0.0, halfScore = -1.0;
     for (double d = -kHalfBeatReach * period; d <= kHalfBeatReach * period; d += 0.5) {
-        const double offset = std::fmod(bestOffset + 0.5 * period + d + period, period);
+        const double offset = std::fmod(bestOffset + 0.5 * period + d, period);
         if (const double score = phaseScore(offset); score > halfScore) {
             halfScore = score;
             halfOffset = offset;
         }
     }
-    const bool halvesAlike = !(bestScore >= kFirstSoundDecides * halfScore);
+    const bool halvesAlike = halfScore * kFirstSoundDecides >= bestScore;
     const double windowTime = onsets_.FrameTime(m_.firstFrame);
+    const double halfBeat = windowTime + (end - halfOffset) / rate;
     double beat = windowTime + (end - bestOffset) / rate;
     const double seconds = period / rate;
+    const std::optional<double> started = MusicStarted();
     if (!m_.beat.locked) {
         // Where the onsets barely tell the beats from the half-beats, the
         // first sound of the music says which they are.
-        const double sound = halvesAlike ? FirstSoundHeard() : -1.0;
-        const FirstSoundFalls falls = sound >= 0.0 ? WhereFirstSoundFalls((beat - sound) / seconds)
-                                                   : FirstSoundFalls::Between;
-        if (falls == FirstSoundFalls::OnHalfBeat) beat = windowTime + (end - halfOffset) / rate;
+        const FirstSoundFalls falls = started && halvesAlike ? WhereFirstSoundFalls((beat - *started) / seconds)
+                                                             : FirstSoundFalls::Between;
+        if (falls == FirstSoundFalls::OnHalfBeat) beat = halfBeat;
         m_.beat.phaseBySound = falls != FirstSoundFalls::Between;
+        m_.beat.started = started.value_or(0.0);
         m_.beat.held = BeatLine{0.0, beat, seconds};
         m_.beat.downbeat = 0.0;
         m_.beat.locked = true;
         return;
     }
-    // The beat heard, against the running beat nearest to it.
+    // Music that stops and starts again is no longer what the first sound
+    // was heard in.
+    if (started && *started > m_.beat.started) {
+        m_.beat.started = *started;
+        m_.beat.phaseBySound = false;
+    }
+    // The beat heard, against the running beat nearest to it. Where the
+    // first sound chose the phase, the beats heard best are its half-beats
+    // and the two still sound alike, its own beats are heard.
+    const auto heldShift = [&] { return (beat - m_.beat.held.TimeOf(std::round(m_.beat.held.IndexAt(beat)))) / seconds; };
+    if (m_.beat.phaseBySound && !newTempo && halvesAlike && std::fabs(std::fabs(heldShift()) - 0.5) <= kHalfBeatReach)
+        beat = halfBeat;
     const double index = std::round(m_.beat.held.IndexAt(beat));
     const double expected = m_.beat.held.TimeOf(index);
-    const double shift = (beat - expected) / seconds;
-    bool elsewhere = std::fabs(shift) > kPhaseJump;
-    // A phase the first sound chose: where the beats heard best are its
-    // half-beats, and the two still sound alike, its own beats are heard.
-    if (m_.beat.phaseBySound && elsewhere && halvesAlike && std::fabs(std::fabs(shift) - 0.5) <= kPhaseJump) {
-        beat -= std::copysign(0.5, shift) * seconds;
-        elsewhere = false;
-    }
+    const double shift = heldShift();
+    const bool elsewhere = std::fabs(shift) > kPhaseJump;
     if (!newTempo && elsewhere) {
         // A few beats that stress the off-beats (a fill, a syncopated bar)
         // do not move the beat; a new phase heard for a while does. Half a
@@ -256,8 +269,8 @@ void LiveBeatTracker::Listen() {
         if (m_.beat.rivalPhase.Hear(shift, samePhase) < needed) return;
     }
     m_.beat.rivalPhase = Rival();
-    if (newTempo || elsewhere) m_.beat.phaseBySound = false;
     if (newTempo || elsewhere) {
+        m_.beat.phaseBySound = false;
         // A new tempo or phase: its beats from here, numbered on from the running beat.
         m_.beat.held = BeatLine{index, beat, seconds};
         return;

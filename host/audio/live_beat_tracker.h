@@ -13,6 +13,7 @@
 // forgotten with the old). While a beat is held, its bar phase only ever
 // moves forward while time does.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,11 @@ public:
 
 private:
     void Listen();
-    // When the music heard started, in stream seconds: its first sound within
-    // 40 dB of the loudest heard, after silence or at the stream's start;
-    // negative where it was playing before the stretch heard began.
-    double FirstSoundHeard() const;
+    // When the music heard last started, in stream seconds: its first sound
+    // within 40 dB of the loudest heard, after half a second of silence or at
+    // the stream's start; none where it was playing before the stretch heard
+    // began, or all is silent.
+    std::optional<double> MusicStarted() const;
 
     // Beat number as a line through time: beat meanIndex falls at meanTime.
     struct BeatLine {
@@ -72,6 +74,7 @@ private:
     struct Beat {
         bool locked = false;             // a confident tempo was found
         bool phaseBySound = false;       // its phase was the first sound's: the beats and half-beats sound alike
+        double started = 0.0;            // when the music last started, as far as the beat has heard
         BeatLine held;                   // the running beat
         Rival rivalTempo;                // a different tempo heard lately, BPM (before a lock: the one to lock to)
         Rival rivalPhase;                // a different phase, in beats from the running one

@@ -707,31 +707,77 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A groove whose off-beat bass is five times as loud sounds about as strong
-// on its off-beats as on its beats: the onsets barely tell which are the
-// beats, and left to them the live beat fell on the off-beats. The first
-// sound (the first beat, at the stream's start or after silence) says which
-// they are, and the beat stays there while the two sound alike; without
-// that it slid back to the off-beats within a few seconds.
+// Where the live beat falls on a groove whose off-beat bass is five times as
+// loud, so that it sounds about as strong on its off-beats as on its beats:
+// left to the onsets, the beat fell on the off-beats. The first sound (the
+// first beat, at the stream's start or after silence) says which are the
+// beats, and the beat stays there while the two sound alike; without that it
+// slid back to the off-beats within a few seconds. Where the beats stand
+// out, a first sound half a beat early (a pickup) moves nothing; and music
+// that stops and starts again half a beat over is followed as soon as any.
+struct SoundCase {
+    const char* name;
+    double bass;     // the off-beat bass's gain
+    double silence;  // before the music
+    bool pickup;     // a hit half a beat before the first beat
+    double stopAt;   // the music stops here for a second and starts again half a beat over; <0: never
+};
+
 TEST(LiveBeatPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
-    for (double silence : {0.0, 1.3}) {
-        TrackSpec spec;
-        spec.sound = Sound::kGroove;
-        spec.bpm = 128.0;
-        spec.seconds = 24.0;
-        spec.intro = silence;
-        spec.bass = 5.0;
-        const GeneratedTrack track = GenerateTrack(spec);
-        const LiveRun run = RunLive(track);
-        ASSERT_GE(run.lockedAt, 0.0) << "after " << silence << " s of silence";
-        std::size_t given = 0, on = 0;
-        for (double fired : run.beatsFired)
-            if (fired >= run.lockedAt + 1.0) {
-                ++given;
-                on += NearestGap(track.beats, fired) <= 0.07;
+    constexpr double kBpm = 128.0, kSeconds = 24.0;
+    const double period = 60.0 / kBpm;
+    const SoundCase cases[] = {
+        {"at the stream's start", 5.0, 0.0, false, -1.0},
+        {"after silence", 5.0, 1.3, false, -1.0},
+        {"beats that stand out, after a pickup", 0.3, 1.3, true, -1.0},
+        {"stopped and started half a beat over", 5.0, 0.0, false, 12.0},
+    };
+    for (int rate : {44100, 48000}) {
+        for (const SoundCase& c : cases) {
+            const std::string what = std::string(c.name) + " at " + std::to_string(rate) + " Hz";
+            TrackSpec spec;
+            spec.sound = Sound::kGroove;
+            spec.bpm = kBpm;
+            spec.seconds = kSeconds;
+            spec.intro = c.silence;
+            spec.bass = c.bass;
+            spec.rate = rate;
+            GeneratedTrack track = GenerateTrack(spec);
+            const auto at = [&](double t) { return static_cast<std::size_t>(t * rate); };
+            if (c.pickup)  // the first off-beat's sound, half a beat early
+                for (std::size_t i = 0; i < at(0.1); ++i)
+                    track.samples[at(c.silence - 0.5 * period) + i] = track.samples[at(c.silence + 0.5 * period) + i];
+            double checkFrom = 0.0;
+            if (c.stopAt >= 0.0) {
+                // A second of silence, then the groove from its start with its
+                // beats half a beat over the beats held through the stop.
+                const double restart = std::ceil((c.stopAt + 1.0) / period) * period + 0.5 * period;
+                TrackSpec again = spec;
+                again.bass = 1.0;
+                again.seconds = kSeconds - restart;
+                const GeneratedTrack second = GenerateTrack(again);
+                std::fill(track.samples.begin() + static_cast<long>(at(c.stopAt)), track.samples.end(), 0.0f);
+                std::copy(second.samples.begin(), second.samples.end(), track.samples.begin() + static_cast<long>(at(restart)));
+                std::vector<double> beats;
+                for (double b : track.beats)
+                    if (b < c.stopAt) beats.push_back(b);
+                for (double b : second.beats) beats.push_back(restart + b);
+                track.beats = beats;
+                // Followed within the 2 s any new phase takes, not the 8 s
+                // the first sound's phase holds out for.
+                checkFrom = restart + 3.0;
             }
-        EXPECT_GE(on * 10, given * 9) << "after " << silence << " s of silence: " << on << " of " << given
-                                      << " beats on the beat";
+            const LiveRun run = RunLive(track);
+            ASSERT_GE(run.lockedAt, 0.0) << what;
+            std::size_t given = 0, on = 0;
+            for (double fired : run.beatsFired)
+                if (fired >= std::max(checkFrom, run.lockedAt + 1.0)) {
+                    ++given;
+                    on += NearestGap(track.beats, fired) <= 0.07;
+                }
+            EXPECT_GT(given, 10u) << what;
+            EXPECT_GE(on * 10, given * 9) << what << ": " << on << " of " << given << " beats on the beat";
+        }
     }
 }
 

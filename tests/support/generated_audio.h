@@ -17,8 +17,8 @@ struct TrackSpec {
                                 // groove: the off-beat eighths late by it (0.17: triplet swing)
     double quietIntro = 0.0;    // groove: the first seconds only hats and a bass 20 dB down
     bool fills = false;         // groove: a snare fill in the last beat of every fourth bar
-    double bass = 1.0;          // groove: the off-beat bass this much louder (as loud as the drums: a
-                                // bass on the "and" that makes the off-beats sound as strong as the beats)
+    double bass = 1.0;          // groove: the off-beat bass's gain (5: the off-beats sound about as
+                                // strong as the beats, a bass on the "and" as loud as the drums)
     double breakAt = -1.0;      // groove: from here for breakSeconds, only a held pad
     double breakSeconds = 0.0;
     double noise = 0.0;         // white noise level under the music (1 = full scale)
