@@ -76,6 +76,11 @@ constexpr int kSoundPhaseListens = kHearListens;
 // A sound after this long a silence (every level 40 dB under the loudest
 // heard) is music starting, or starting again after a stop.
 constexpr double kSilenceBeforeSound = 0.5;
+// Music that starts again after a stop, once this much of it has been heard
+// (about as long as the first beat takes to find), has its beats and
+// half-beats weighed, and its first sound chooses between them as at the
+// start.
+constexpr double kRestartHeard = 3.0;
 // Samples kept for the levels of the frames still to come: a frame's time is
 // half its 1024-sample window behind the newest sample, and its level reaches
 // a little either side of that.
@@ -227,14 +232,18 @@ void LiveBeatTracker::Listen() {
     const double halfBeat = windowTime + (end - halfOffset) / rate;
     double beat = windowTime + (end - bestOffset) / rate;
     const double seconds = period / rate;
+    // Where the onsets barely tell the beats from the half-beats, the first
+    // sound of the music says which they are: the beat heard is then the
+    // one on its grid. False where it says nothing.
+    const auto chooseBySound = [&](std::optional<double> sound) {
+        const FirstSoundFalls falls =
+            sound && halvesAlike ? WhereFirstSoundFalls((beat - *sound) / seconds) : FirstSoundFalls::Between;
+        if (falls == FirstSoundFalls::OnHalfBeat) beat = halfBeat;
+        return falls != FirstSoundFalls::Between;
+    };
     const std::optional<double> started = MusicStarted();
     if (!m_.beat.locked) {
-        // Where the onsets barely tell the beats from the half-beats, the
-        // first sound of the music says which they are.
-        const FirstSoundFalls falls = started && halvesAlike ? WhereFirstSoundFalls((beat - *started) / seconds)
-                                                             : FirstSoundFalls::Between;
-        if (falls == FirstSoundFalls::OnHalfBeat) beat = halfBeat;
-        m_.beat.phaseBySound = falls != FirstSoundFalls::Between;
+        m_.beat.phaseBySound = chooseBySound(started);
         m_.beat.started = started.value_or(0.0);
         m_.beat.held = BeatLine{0.0, beat, seconds};
         m_.beat.downbeat = 0.0;
@@ -242,10 +251,21 @@ void LiveBeatTracker::Listen() {
         return;
     }
     // Music that stops and starts again is no longer what the first sound
-    // was heard in.
+    // was heard in; its own first sound may choose again once it has been
+    // heard for a while.
     if (started && *started > m_.beat.started) {
         m_.beat.started = *started;
+        m_.beat.restarted = true;
         m_.beat.phaseBySound = false;
+    }
+    if (m_.beat.restarted && Time() - m_.beat.started >= kRestartHeard) {
+        m_.beat.restarted = false;
+        if (!newTempo && chooseBySound(m_.beat.started)) {
+            m_.beat.phaseBySound = true;
+            m_.beat.rivalPhase = Rival();
+            m_.beat.held = BeatLine{std::round(m_.beat.held.IndexAt(beat)), beat, seconds};
+            return;
+        }
     }
     // The beat heard, against the running beat nearest to it. Where the
     // first sound chose the phase, the beats heard best are its half-beats

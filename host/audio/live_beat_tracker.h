@@ -5,7 +5,8 @@
 // estimator as the whole-track map) and where the beats of that tempo fall
 // best on the onsets heard, and it steers its running beat towards them.
 // Where the beats and the half-beats sound alike, the first sound of the
-// music says which are the beats, and they stay so while the two do. The
+// music (or of music starting again after a stop) says which are the beats,
+// and they stay so while the two do. The
 // tempo is held through silence, noise and breaks once found, and through
 // music heard at its half or double. Music that clearly goes on at another
 // tempo, for twice as long as the tracker hears at once, lets it go: no
@@ -75,6 +76,7 @@ private:
         bool locked = false;             // a confident tempo was found
         bool phaseBySound = false;       // its phase was the first sound's: the beats and half-beats sound alike
         double started = 0.0;            // when the music last started, as far as the beat has heard
+        bool restarted = false;          // it started again after a stop, and its first sound is yet to choose
         BeatLine held;                   // the running beat
         Rival rivalTempo;                // a different tempo heard lately, BPM (before a lock: the one to lock to)
         Rival rivalPhase;                // a different phase, in beats from the running one

@@ -713,24 +713,27 @@ INSTANTIATE_TEST_SUITE_P(
 // first beat, at the stream's start or after silence) says which are the
 // beats, and the beat stays there while the two sound alike; without that it
 // slid back to the off-beats within a few seconds. Where the beats stand
-// out, a first sound half a beat early (a pickup) moves nothing; and music
-// that stops and starts again half a beat over is followed as soon as any.
+// out, a first sound half a beat early (a pickup) moves nothing. Music that
+// stops and starts again half a beat over is followed: at once where its
+// beats stand out, and by its own first sound where they do not.
 struct SoundCase {
     const char* name;
-    double bass;     // the off-beat bass's gain
-    double silence;  // before the music
-    bool pickup;     // a hit half a beat before the first beat
-    double stopAt;   // the music stops here for a second and starts again half a beat over; <0: never
+    double bass;       // the off-beat bass's gain
+    double silence;    // before the music
+    bool pickup;       // a hit half a beat before the first beat
+    double stopAt;     // the music stops here for a second and starts again half a beat over; <0: never
+    double bassAgain;  // and the bass's gain from there
 };
 
 TEST(LiveBeatPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
     constexpr double kBpm = 128.0, kSeconds = 24.0;
     const double period = 60.0 / kBpm;
     const SoundCase cases[] = {
-        {"at the stream's start", 5.0, 0.0, false, -1.0},
-        {"after silence", 5.0, 1.3, false, -1.0},
-        {"beats that stand out, after a pickup", 0.3, 1.3, true, -1.0},
-        {"stopped and started half a beat over", 5.0, 0.0, false, 12.0},
+        {"at the stream's start", 5.0, 0.0, false, -1.0, 0.0},
+        {"after silence", 5.0, 1.3, false, -1.0, 0.0},
+        {"beats that stand out, after a pickup", 0.3, 1.3, true, -1.0, 0.0},
+        {"stopped and started half a beat over", 5.0, 0.0, false, 12.0, 1.0},
+        {"stopped and started half a beat over, alike again", 5.0, 0.0, false, 12.0, 5.0},
     };
     for (int rate : {44100, 48000}) {
         for (const SoundCase& c : cases) {
@@ -753,7 +756,7 @@ TEST(LiveBeatPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
                 // beats half a beat over the beats held through the stop.
                 const double restart = std::ceil((c.stopAt + 1.0) / period) * period + 0.5 * period;
                 TrackSpec again = spec;
-                again.bass = 1.0;
+                again.bass = c.bassAgain;
                 again.seconds = kSeconds - restart;
                 const GeneratedTrack second = GenerateTrack(again);
                 std::fill(track.samples.begin() + static_cast<long>(at(c.stopAt)), track.samples.end(), 0.0f);
@@ -763,9 +766,10 @@ TEST(LiveBeatPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
                     if (b < c.stopAt) beats.push_back(b);
                 for (double b : second.beats) beats.push_back(restart + b);
                 track.beats = beats;
-                // Followed within the 2 s any new phase takes, not the 8 s
-                // the first sound's phase holds out for.
-                checkFrom = restart + 3.0;
+                // Followed within the 2 s any new phase takes, or the 3 s
+                // after which a first sound chooses again; not the 8 s the
+                // first sound's phase holds out for.
+                checkFrom = restart + 4.0;
             }
             const LiveRun run = RunLive(track);
             ASSERT_GE(run.lockedAt, 0.0) << what;
