@@ -4,7 +4,7 @@
 // tell the beats from the points halfway between them (off-beats as loud as
 // the beats: a bass or open hats on the "and", a bassline alone), the first
 // sound says which are the beats: for a whole track, and live when the
-// tracker first finds the beat.
+// tracker first finds the beat and when music starts again after a stop.
 #include <cstddef>
 #include <vector>
 

@@ -88,6 +88,41 @@ constexpr std::size_t kRecentSamples = 4096;
 
 }  // namespace
 
+LiveBeatTracker::Phase LiveBeatTracker::WeighPhase(const std::vector<float>& salience, double period, int beats) {
+    const double end = static_cast<double>(salience.size() - 1);
+    // How well `beats` beats at an offset (frames back from the newest) meet
+    // the onsets, the latest counting most.
+    const auto score = [&](double offset) {
+        double sum = 0.0, weight = 1.0;
+        for (int k = 0; k < beats; ++k, weight *= kPhaseMemory)
+            sum += weight * BetweenFrames(salience, end - offset - k * period);
+        return sum;
+    };
+    Phase phase;
+    int offsets = 0;
+    for (double offset = 0.0; offset < period; offset += 0.5, ++offsets) {
+        const double here = score(offset);
+        phase.meanScore += here;
+        if (here > phase.bestScore) {
+            phase.bestScore = here;
+            phase.bestOffset = offset;
+        }
+    }
+    phase.meanScore /= offsets;
+    // The half-beats of the beats heard best, where they sound strongest
+    // within a tenth of a beat (swing, a late off-beat).
+    for (double d = -kHalfBeatReach * period; d <= kHalfBeatReach * period; d += 0.5) {
+        const double offset = std::fmod(phase.bestOffset + 0.5 * period + d, period);
+        if (const double here = score(offset); here > phase.halfScore) {
+            phase.halfScore = here;
+            phase.halfOffset = offset;
+        }
+    }
+    return phase;
+}
+
+bool LiveBeatTracker::Phase::HalvesAlike() const { return halfScore * kFirstSoundDecides >= bestScore; }
+
 std::optional<double> LiveBeatTracker::MusicStarted() const {
     // Sound from the first frame heard on, after the stream's start, is music
     // that was playing before the stretch heard.
@@ -139,6 +174,18 @@ void LiveBeatTracker::Feed(const float* samples, std::size_t count) {
 void LiveBeatTracker::Listen() {
     const double rate = onsets_.FrameRate();
     const std::vector<float>& s = m_.strength;
+    // A start heard since the last listen, while a beat is held, is music
+    // starting again after a stop: no longer what the first sound was heard
+    // in. (A start that only seems to move as the loudest of the last
+    // seconds changes is none.)
+    const double newest = onsets_.FrameTime(m_.firstFrame + s.size() - 1);
+    if (const std::optional<double> started = MusicStarted(); m_.beat.locked && started && *started > m_.heardUntil) {
+        m_.beat.started = *started;
+        m_.beat.restarted = true;
+        m_.beat.phaseBySound = false;
+        m_.beat.rivalPhase = Rival();
+    }
+    m_.heardUntil = newest;
     // Silence before the music starts says nothing about its tempo.
     std::size_t from = 0;
     while (from < s.size() && !(s[from] > 1e-3f)) ++from;
@@ -197,82 +244,56 @@ void LiveBeatTracker::Listen() {
     std::vector<float> salience = BeatSalience(s, RiseOfLevels(m_.levels, rate));
     if (salience.empty()) salience = s;
     const double end = static_cast<double>(s.size() - 1);
-    const int beats = std::max(2, static_cast<int>(kPhaseSeconds * rate / period));
-    // How well beats at an offset (frames back from the newest) meet the onsets.
-    const auto phaseScore = [&](double offset) {
-        double score = 0.0, weight = 1.0;
-        for (int k = 0; k < beats; ++k, weight *= kPhaseMemory)
-            score += weight * BetweenFrames(salience, end - offset - k * period);
-        return score;
-    };
-    double bestOffset = 0.0, bestScore = -1.0, meanScore = 0.0;
-    int offsets = 0;
-    for (double offset = 0.0; offset < period; offset += 0.5, ++offsets) {
-        const double score = phaseScore(offset);
-        meanScore += score;
-        if (score > bestScore) {
-            bestScore = score;
-            bestOffset = offset;
-        }
-    }
-    meanScore /= offsets;
-    if (!sure && !(bestScore > 0.0 && bestScore >= kClearPhase * meanScore)) return;
-    // The half-beats of the beats heard best, where they sound strongest
-    // within a tenth of a beat (swing, a late off-beat).
-    double halfOffset = 0.0, halfScore = -1.0;
-    for (double d = -kHalfBeatReach * period; d <= kHalfBeatReach * period; d += 0.5) {
-        const double offset = std::fmod(bestOffset + 0.5 * period + d, period);
-        if (const double score = phaseScore(offset); score > halfScore) {
-            halfScore = score;
-            halfOffset = offset;
-        }
-    }
-    const bool halvesAlike = halfScore * kFirstSoundDecides >= bestScore;
+    const Phase phase = WeighPhase(salience, period, std::max(2, static_cast<int>(kPhaseSeconds * rate / period)));
+    if (!sure && !(phase.bestScore > 0.0 && phase.bestScore >= kClearPhase * phase.meanScore)) return;
     const double windowTime = onsets_.FrameTime(m_.firstFrame);
-    const double halfBeat = windowTime + (end - halfOffset) / rate;
-    double beat = windowTime + (end - bestOffset) / rate;
+    const auto beatAt = [&](double offset) { return windowTime + (end - offset) / rate; };
     const double seconds = period / rate;
     // Where the onsets barely tell the beats from the half-beats, the first
-    // sound of the music says which they are: the beat heard is then the
-    // one on its grid. False where it says nothing.
-    const auto chooseBySound = [&](std::optional<double> sound) {
-        const FirstSoundFalls falls =
-            sound && halvesAlike ? WhereFirstSoundFalls((beat - *sound) / seconds) : FirstSoundFalls::Between;
-        if (falls == FirstSoundFalls::OnHalfBeat) beat = halfBeat;
-        return falls != FirstSoundFalls::Between;
+    // sound of the music says which they are: the beat on its grid; none
+    // where it says nothing.
+    const auto bySound = [&](const Phase& p, std::optional<double> sound) -> std::optional<double> {
+        if (!sound || !p.HalvesAlike()) return std::nullopt;
+        switch (WhereFirstSoundFalls((beatAt(p.bestOffset) - *sound) / seconds)) {
+            case FirstSoundFalls::OnBeat: return beatAt(p.bestOffset);
+            case FirstSoundFalls::OnHalfBeat: return beatAt(p.halfOffset);
+            case FirstSoundFalls::Between: break;
+        }
+        return std::nullopt;
     };
-    const std::optional<double> started = MusicStarted();
+    double beat = beatAt(phase.bestOffset);
     if (!m_.beat.locked) {
-        m_.beat.phaseBySound = chooseBySound(started);
-        m_.beat.started = started.value_or(0.0);
-        m_.beat.held = BeatLine{0.0, beat, seconds};
+        const std::optional<double> chosen = bySound(phase, MusicStarted());
+        m_.beat.phaseBySound = chosen.has_value();
+        m_.beat.held = BeatLine{0.0, chosen.value_or(beat), seconds};
         m_.beat.downbeat = 0.0;
         m_.beat.locked = true;
         return;
     }
-    // Music that stops and starts again is no longer what the first sound
-    // was heard in; its own first sound may choose again once it has been
-    // heard for a while.
-    if (started && *started > m_.beat.started) {
-        m_.beat.started = *started;
-        m_.beat.restarted = true;
-        m_.beat.phaseBySound = false;
-    }
-    if (m_.beat.restarted && Time() - m_.beat.started >= kRestartHeard) {
-        m_.beat.restarted = false;
-        if (!newTempo && chooseBySound(m_.beat.started)) {
-            m_.beat.phaseBySound = true;
-            m_.beat.rivalPhase = Rival();
-            m_.beat.held = BeatLine{std::round(m_.beat.held.IndexAt(beat)), beat, seconds};
-            return;
+    // Music started again after a stop: once it has been heard for a while,
+    // at the tempo the beat goes on with, its own first sound may choose
+    // between its beats and half-beats, weighed on it alone.
+    if (m_.beat.restarted) {
+        const double since = newest - m_.beat.started;
+        if (since > kHearSeconds) {
+            m_.beat.restarted = false;
+        } else if (since >= kRestartHeard && (newTempo || (sure && (atHeld || atOctave)))) {
+            m_.beat.restarted = false;
+            const int heardAgain = std::max(2, static_cast<int>(since / seconds));
+            if (const std::optional<double> chosen = bySound(WeighPhase(salience, period, heardAgain), m_.beat.started)) {
+                m_.beat.phaseBySound = true;
+                m_.beat.rivalPhase = Rival();
+                m_.beat.held = BeatLine{std::round(m_.beat.held.IndexAt(*chosen)), *chosen, seconds};
+                return;
+            }
         }
     }
     // The beat heard, against the running beat nearest to it. Where the
     // first sound chose the phase, the beats heard best are its half-beats
     // and the two still sound alike, its own beats are heard.
     const auto heldShift = [&] { return (beat - m_.beat.held.TimeOf(std::round(m_.beat.held.IndexAt(beat)))) / seconds; };
-    if (m_.beat.phaseBySound && !newTempo && halvesAlike && std::fabs(std::fabs(heldShift()) - 0.5) <= kHalfBeatReach)
-        beat = halfBeat;
+    if (m_.beat.phaseBySound && !newTempo && phase.HalvesAlike() && std::fabs(std::fabs(heldShift()) - 0.5) <= kHalfBeatReach)
+        beat = beatAt(phase.halfOffset);
     const double index = std::round(m_.beat.held.IndexAt(beat));
     const double expected = m_.beat.held.TimeOf(index);
     const double shift = heldShift();
@@ -316,6 +337,9 @@ BeatInfo LiveBeatTracker::At(double t) {
     info.bpm = bpm;
     info.barPhase = BarPhaseOfBars((index - m_.beat.downbeat) / kBeatsPerBar);
     info.lastBeat = m_.beat.held.TimeOf(std::floor(index - m_.beat.downbeat) + m_.beat.downbeat);
+    // Where the phase waits, the running beat's own last beat may still be
+    // to come; the one before it is the last that has sounded.
+    while (info.lastBeat > t) info.lastBeat -= m_.beat.held.period;
     return info;
 }
 

@@ -35,10 +35,22 @@ public:
 private:
     void Listen();
     // When the music heard last started, in stream seconds: its first sound
-    // within 40 dB of the loudest heard, after half a second of silence or at
-    // the stream's start; none where it was playing before the stretch heard
-    // began, or all is silent.
+    // within 40 dB of the loudest of the last seconds, after half a second of
+    // silence or nothing but silence since the stream's start; none where it
+    // was playing before the stretch heard began, or all is silent.
     std::optional<double> MusicStarted() const;
+
+    // Where beats of a period (frames) fall best on the newest `beats` beats
+    // of a salience, and their half-beats.
+    struct Phase {
+        double bestOffset = 0.0, bestScore = -1.0;  // frames back from the newest, and how well
+        double meanScore = 0.0;                     // over every offset
+        double halfOffset = 0.0, halfScore = -1.0;  // the half-beats, where strongest within a tenth of a beat
+        // The beats stand out from their half-beats by no more than the
+        // first sound decides at.
+        bool HalvesAlike() const;
+    };
+    static Phase WeighPhase(const std::vector<float>& salience, double period, int beats);
 
     // Beat number as a line through time: beat meanIndex falls at meanTime.
     struct BeatLine {
@@ -75,8 +87,8 @@ private:
     struct Beat {
         bool locked = false;             // a confident tempo was found
         bool phaseBySound = false;       // its phase was the first sound's: the beats and half-beats sound alike
-        double started = 0.0;            // when the music last started, as far as the beat has heard
-        bool restarted = false;          // it started again after a stop, and its first sound is yet to choose
+        double started = 0.0;            // when the music last started again after a stop
+        bool restarted = false;          // and its first sound is yet to choose
         BeatLine held;                   // the running beat
         Rival rivalTempo;                // a different tempo heard lately, BPM (before a lock: the one to lock to)
         Rival rivalPhase;                // a different phase, in beats from the running one
@@ -93,6 +105,7 @@ private:
         std::vector<float> levels;       // and the loudness of the same frames
         std::size_t firstFrame = 0;      // the stream frame of strength[0]
         std::size_t sinceListened = 0;   // frames since the last Listen
+        double heardUntil = -1.0;        // the time of the newest frame at the last Listen
         float confidence = 0.0f;
         Beat beat;
     } m_;

@@ -51,6 +51,7 @@ LiveRun RunLive(const GeneratedTrack& track) {
         EXPECT_TRUE(std::isfinite(sent.bpm) && std::isfinite(sent.barPhase)) << "at " << now;
         EXPECT_TRUE(sent.barPhase >= 0.0f && sent.barPhase < 1.0f) << "at " << now;
         if (info.hasTempo) {
+            EXPECT_LE(info.lastBeat, now) << "the last beat is yet to come";
             if (run.lockedAt < 0.0) run.lockedAt = now;
             const int quarter = static_cast<int>(std::floor(info.barPhase * 4.0f));
             if (lastQuarter >= 0 && quarter != lastQuarter) run.beatsFired.push_back(now);
@@ -714,26 +715,29 @@ INSTANTIATE_TEST_SUITE_P(
 // beats, and the beat stays there while the two sound alike; without that it
 // slid back to the off-beats within a few seconds. Where the beats stand
 // out, a first sound half a beat early (a pickup) moves nothing. Music that
-// stops and starts again half a beat over is followed: at once where its
-// beats stand out, and by its own first sound where they do not.
+// stops and starts again half a beat over is followed: within the 2 s any
+// new phase takes where its beats stand out, and by its own first sound
+// where they do not, at the same tempo or another.
 struct SoundCase {
     const char* name;
     double bass;       // the off-beat bass's gain
     double silence;    // before the music
     bool pickup;       // a hit half a beat before the first beat
-    double stopAt;     // the music stops here for a second and starts again half a beat over; <0: never
-    double bassAgain;  // and the bass's gain from there
+    double stopAt;     // the music stops here for about a second, then starts again half a beat over; <0: never
+    double bassAgain;  // and from there the bass's gain
+    double bpmAgain;   // and its tempo
 };
 
 TEST(LiveBeatPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
     constexpr double kBpm = 128.0, kSeconds = 24.0;
     const double period = 60.0 / kBpm;
     const SoundCase cases[] = {
-        {"at the stream's start", 5.0, 0.0, false, -1.0, 0.0},
-        {"after silence", 5.0, 1.3, false, -1.0, 0.0},
-        {"beats that stand out, after a pickup", 0.3, 1.3, true, -1.0, 0.0},
-        {"stopped and started half a beat over", 5.0, 0.0, false, 12.0, 1.0},
-        {"stopped and started half a beat over, alike again", 5.0, 0.0, false, 12.0, 5.0},
+        {"at the stream's start", 5.0, 0.0, false, -1.0, 5.0, kBpm},
+        {"after silence", 5.0, 1.3, false, -1.0, 5.0, kBpm},
+        {"beats that stand out, after a pickup", 0.3, 1.3, true, -1.0, 0.3, kBpm},
+        {"stopped and started half a beat over", 5.0, 0.0, false, 10.0, 1.0, kBpm},
+        {"stopped and started half a beat over, alike again", 5.0, 0.0, false, 10.0, 5.0, kBpm},
+        {"stopped and started at another tempo, alike again", 5.0, 0.0, false, 10.0, 5.0, 118.0},
     };
     for (int rate : {44100, 48000}) {
         for (const SoundCase& c : cases) {
@@ -757,6 +761,7 @@ TEST(LiveBeatPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
                 const double restart = std::ceil((c.stopAt + 1.0) / period) * period + 0.5 * period;
                 TrackSpec again = spec;
                 again.bass = c.bassAgain;
+                again.bpm = c.bpmAgain;
                 again.seconds = kSeconds - restart;
                 const GeneratedTrack second = GenerateTrack(again);
                 std::fill(track.samples.begin() + static_cast<long>(at(c.stopAt)), track.samples.end(), 0.0f);
@@ -766,10 +771,10 @@ TEST(LiveBeatPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
                     if (b < c.stopAt) beats.push_back(b);
                 for (double b : second.beats) beats.push_back(restart + b);
                 track.beats = beats;
-                // Followed within the 2 s any new phase takes, or the 3 s
-                // after which a first sound chooses again; not the 8 s the
-                // first sound's phase holds out for.
-                checkFrom = restart + 4.0;
+                // Followed within the 2 s any new phase takes, or once the
+                // new music's first sound has chosen (3 s, and a new tempo
+                // held); not the 8 s the first sound's phase holds out for.
+                checkFrom = restart + (c.bpmAgain == kBpm ? 4.0 : 7.0);
             }
             const LiveRun run = RunLive(track);
             ASSERT_GE(run.lockedAt, 0.0) << what;
