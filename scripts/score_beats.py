@@ -439,6 +439,10 @@ def pct(rows, key):
     return f"{sum(1 for r in rows if r[key])}/{len(rows)}"
 
 
+def mean(rows, key):
+    return sum(r[key] for r in rows) / len(rows)
+
+
 def markdown(rows, left_out):
     out = ["| Track | True BPM | Ours: BPM (conf.) | Acc1 | Acc2 | Beat F | Live lock (beats) | Live beat F | "
            "aubio tempo | aubio Acc1 | aubio Acc2 | aubio beat F |",
@@ -456,14 +460,14 @@ def markdown(rows, left_out):
             continue
         locked = sum(1 for r in rs if r["lock_beats"] is not None and r["lock_beats"] <= 8)
         out.append(f"\n**{label}** ({len(rs)}): Acc1 {pct(rs, 'acc1')}, Acc2 {pct(rs, 'acc2')}, "
-                   f"mean beat F {sum(r['f'] for r in rs) / len(rs):.2f}, live locked within 8 beats "
-                   f"{locked}/{len(rs)}, mean live beat F {sum(r['live_f'] for r in rs) / len(rs):.2f}, "
+                   f"mean beat F {mean(rs, 'f'):.2f}, live locked within 8 beats "
+                   f"{locked}/{len(rs)}, mean live beat F {mean(rs, 'live_f'):.2f}, "
                    f"confident and wrong "
                    f"{sum(1 for r in rs if r['confident'] and not r['acc1'])} (live "
                    f"{sum(1 for r in rs if r['live_wrong'] is not None)}, "
                    f"{sum(1 for r in rs if r['live_off_octave'])} of them no octave of the truth); aubio Acc1 "
                    f"{pct(rs, 'aubio_acc1')}, Acc2 {pct(rs, 'aubio_acc2')}, mean beat F "
-                   f"{sum(r['aubio_f'] for r in rs) / len(rs):.2f}")
+                   f"{mean(rs, 'aubio_f'):.2f}")
     for r in rows:
         if "follow_seconds" in r:
             f = r["follow_seconds"]
@@ -542,9 +546,8 @@ def main():
         failures.append(f"recorded Acc1 {pct(recorded, 'acc1')} is under 90 %")
     for kind in ("recorded", "song"):
         these = [r for r in rows if r["kind"] == kind]
-        mean_f = sum(r["f"] for r in these) / len(these) if these else 1.0
-        if mean_f < 0.9:
-            failures.append(f"{kind} beat F {mean_f:.2f} is under 0.9")
+        if these and mean(these, "f") < 0.9:
+            failures.append(f"{kind} beat F {mean(these, 'f'):.2f} is under 0.9")
     for f in failures:
         print("FAIL " + f)
     return 1 if failures else 0

@@ -73,8 +73,8 @@ bool AtRatio(double period, double heldPeriod, const double (&ratios)[N]) {
 // long as the tracker hears at once. In such music each bar leans a little
 // one way or the other, and a section that leans for 2 s would move it.
 constexpr int kSoundPhaseListens = kHearListens;
-// A sound after this long a silence (every level 40 dB under the loudest
-// heard) is music starting, or starting again after a stop.
+// A sound after this long a silence (every level 40 dB under the loudest of
+// the last seconds) is music starting, or starting again after a stop.
 constexpr double kSilenceBeforeSound = 0.5;
 // Music that starts again after a stop, once this much of it has been heard
 // (about as long as the first beat takes to find), has its beats and
@@ -179,7 +179,8 @@ void LiveBeatTracker::Listen() {
     // in. (A start that only seems to move as the loudest of the last
     // seconds changes is none.)
     const double newest = onsets_.FrameTime(m_.firstFrame + s.size() - 1);
-    if (const std::optional<double> started = MusicStarted(); m_.beat.locked && started && *started > m_.heardUntil) {
+    const std::optional<double> started = MusicStarted();
+    if (m_.beat.locked && started && *started > m_.heardUntil) {
         m_.beat.started = *started;
         m_.beat.restarted = true;
         m_.beat.phaseBySound = false;
@@ -263,7 +264,7 @@ void LiveBeatTracker::Listen() {
     };
     double beat = beatAt(phase.bestOffset);
     if (!m_.beat.locked) {
-        const std::optional<double> chosen = bySound(phase, MusicStarted());
+        const std::optional<double> chosen = bySound(phase, started);
         m_.beat.phaseBySound = chosen.has_value();
         m_.beat.held = BeatLine{0.0, chosen.value_or(beat), seconds};
         m_.beat.downbeat = 0.0;
