@@ -13,6 +13,7 @@
 #include "host/commands/bench_hitch.h"
 #include "host/commands/info_command.h"
 #include "host/commands/render_command.h"
+#include "host/core/modulation_sources.h"
 #include "host/core/chroma_key.h"
 #include "host/core/executable_path.h"
 #include "host/core/plugin_library.h"
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
     render->add_option("--fps", r.fps, "frames per second (also the fixed frame step)")
         ->capture_default_str();
     render->add_option("--set", r.settings, "NAME=VALUE, repeatable (option names, #rrggbb colours)");
+    render->add_option("--modulate", r.modulate,
+                       "CONTROL=SOURCE:AMOUNT[:ATTACK_MS[:RELEASE_MS]], repeatable: the music moves "
+                       "CONTROL by AMOUNT (-1 to 1) of its range; sources: " + ModulationSourceNames());
     render->add_option("--preset", r.preset,
                        "a preset's name (from presets/) or a JSON file of name: value settings");
     render->add_option("--bpm", r.bpm, "send this tempo and a running bar phase (wins over --audio)")

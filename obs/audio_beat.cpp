@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/core/live_music.h"
+
 namespace {
 
-// A source that sent nothing for this long (stopped, hidden, ended) is no
-// longer heard.
-constexpr uint64_t kSilentNs = 1500000000ull;
 constexpr uint64_t kCheckNs = 500000000ull;
 constexpr uint64_t kLogNs = 2000000000ull;
 
@@ -30,21 +29,21 @@ void AudioBeat::Detach() {
     }
     obs_weak_source_release(weak_);
     weak_ = nullptr;
-    latest_ = BeatInfo();
-    latestNs_ = 0;
+    core_.UseMusic(nullptr, 0);
 }
 
 void AudioBeat::Attach(obs_source_t* source) {
     audio_t* audio = obs_get_audio();
     std::string error;
-    if (!audio || !tracker_.Start(static_cast<int>(audio_output_get_sample_rate(audio)), &error)) {
+    auto music = std::make_unique<LiveMusic>();
+    const int rate = audio ? static_cast<int>(audio_output_get_sample_rate(audio)) : 0;
+    if (!audio || !music->Start(rate, &error)) {
         blog(LOG_WARNING, "[FFGL Effect] cannot follow the beat of '%s': %s", name_.c_str(),
              error.c_str());
         return;
     }
     weak_ = obs_source_get_weak_source(source);
-    latest_ = BeatInfo();
-    latestNs_ = 0;
+    core_.UseMusic(std::move(music), rate);
     obs_source_add_audio_capture_callback(source, Heard, this);
     blog(LOG_INFO, "[FFGL Effect] following the beat of '%s'", name_.c_str());
 }
@@ -69,9 +68,11 @@ void AudioBeat::Heard(void* param, obs_source_t*, const struct audio_data* audio
     }
     if (planes == 0) return;
     for (float& s : self->mono_) s /= static_cast<float>(planes);
-    self->tracker_.Feed(self->mono_.data(), self->mono_.size());
-    self->latest_ = self->tracker_.At(self->tracker_.Time());
-    self->latestNs_ = self->clock_();
+    self->core_.Hear(self->mono_.data(), self->mono_.size(), self->Seconds(self->clock_()));
+}
+
+double AudioBeat::Seconds(uint64_t ns) const {
+    return (static_cast<double>(ns) - static_cast<double>(startNs_)) / 1e9;
 }
 
 void AudioBeat::Check(uint64_t nowNs) {
@@ -98,28 +99,43 @@ void AudioBeat::Check(uint64_t nowNs) {
     }
 }
 
-HeardMusic AudioBeat::Hear(uint64_t nowNs) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Check(nowNs);
-    const bool heard = weak_ && !muted_ && latestNs_ != 0 && nowNs >= latestNs_ &&
-                       nowNs - latestNs_ < kSilentNs;
+void AudioBeat::Log(uint64_t nowNs) {
+    const MusicTracker* music = core_.music();
+    const bool heard = weak_ && music && core_.MusicAt(Seconds(nowNs)) != MusicState::kGone;
     if (weak_ && heard != heardTold_)
         blog(LOG_INFO, "[FFGL Effect] '%s' is %s", name_.c_str(),
              heard ? "heard" : "muted or silent; back to the fixed tempo");
     heardTold_ = weak_ && heard;
     // The tempo in OBS's log now and then: what a user (or a test) can check.
-    if (heard && latest_.hasTempo && nowNs - loggedNs_ >= kLogNs) {
+    if (heard && music->Latest().hasTempo && nowNs - loggedNs_ >= kLogNs) {
         loggedNs_ = nowNs;
         blog(LOG_INFO, "[FFGL Effect] beat from '%s': %.1f BPM, confidence %.2f", name_.c_str(),
-             latest_.bpm, latest_.confidence);
+             music->Latest().bpm, music->Latest().confidence);
     }
-    if (!heard) return {};
-    BeatInfo now = latest_;
-    // The packet was heard a little before this frame: carry the bar on.
-    if (now.hasTempo)
-        now.barPhase = BarPhaseOfBars(
-            now.barPhase + BarsIn(static_cast<double>(nowNs - latestNs_) / 1e9, now.bpm));
-    return HeardOf(now);
+}
+
+HeardMusic AudioBeat::Hear(uint64_t nowNs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Check(nowNs);
+    Log(nowNs);
+    return core_.music() ? core_.music()->At(Seconds(nowNs)) : HeardMusic();
+}
+
+FrameInputs AudioBeat::Frame(uint64_t nowNs, std::vector<ParamSetting> controls) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Check(nowNs);
+    Log(nowNs);
+    return core_.Frame(Seconds(nowNs), std::move(controls));
+}
+
+void AudioBeat::SetTempo(double bpm) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (bpm != core_.tempo().bpm() || !core_.tempoSet()) core_.SetTempo(bpm);
+}
+
+void AudioBeat::SetModulations(std::vector<Modulation> mappings, const std::vector<HostParam>& params) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    core_.SetModulations(std::move(mappings), params);
 }
 
 bool AudioBeat::Following() {
@@ -132,9 +148,10 @@ std::string AudioBeat::Status() {
     if (name_.empty()) return "Beat: the fixed tempo";
     if (!weak_) return "Beat from '" + name_ + "': not found, the fixed tempo";
     if (muted_) return "Beat from '" + name_ + "': muted, the fixed tempo";
-    if (!latest_.hasTempo) return "Beat from '" + name_ + "': listening, the fixed tempo for now";
+    const BeatInfo latest = core_.music() ? core_.music()->Latest() : BeatInfo();
+    if (!latest.hasTempo) return "Beat from '" + name_ + "': listening, the fixed tempo for now";
     char text[160];
     std::snprintf(text, sizeof text, "Beat from '%s': %.1f BPM, %.0f%% sure", name_.c_str(),
-                  latest_.bpm, latest_.confidence * 100.0f);
+                  latest.bpm, latest.confidence * 100.0f);
     return text;
 }

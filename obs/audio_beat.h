@@ -1,9 +1,9 @@
 #pragma once
-// The beat of one of OBS's audio sources, named in the filter's settings:
-// its sound (mixed to mono) feeds a live beat tracker on OBS's audio thread,
-// and the render thread reads the latest beat. The source is held weakly and
-// found again by name, so removing, renaming back or muting it only takes the
-// filter back to its fixed tempo.
+// The filter's show core and the OBS audio source it listens to, named in
+// the filter's settings: the source's sound (mixed to mono) is handed to the
+// core on OBS's audio thread, and the render thread reads each frame's inputs
+// from it. The source is held weakly and found again by name, so removing,
+// renaming back or muting it only takes the filter back to its fixed tempo.
 #include <obs.h>
 
 #include <cstdint>
@@ -11,24 +11,30 @@
 #include <string>
 #include <vector>
 
-#include "host/audio/beat_info.h"
-#include "host/audio/live_beat_tracker.h"
+#include "host/core/show_core.h"
 
 class AudioBeat {
 public:
     // The clock packets are stamped with: OBS's frame time, the one the
     // filter's render passes to Hear.
     using Clock = uint64_t (*)();
-    explicit AudioBeat(Clock clock = obs_get_video_frame_time) : clock_(clock) {}
+    explicit AudioBeat(Clock clock = obs_get_video_frame_time) : clock_(clock), startNs_(clock()) {}
     AudioBeat(const AudioBeat&) = delete;
     AudioBeat& operator=(const AudioBeat&) = delete;
     ~AudioBeat() { Detach(); }
 
     // The source to listen to, by name; empty: none. Any thread.
     void Follow(const std::string& name);
-    // The music at nowNs (OBS's clock), for the filter's MusicBeat: not heard
-    // when no source is followed or it cannot be heard (gone, muted, silent
-    // for long); heard, with its tempo and bar carried on to nowNs once found.
+    // The tempo when no music leads (0: the host's clock) and the mappings of
+    // the music onto controls. Any thread.
+    void SetTempo(double bpm);
+    void SetModulations(std::vector<Modulation> mappings, const std::vector<HostParam>& params);
+    // The inputs of the frame at nowNs (OBS's clock): the beat sent and the
+    // controls (by parameter index) moved by the mappings.
+    FrameInputs Frame(uint64_t nowNs, std::vector<ParamSetting> controls);
+    // The music at nowNs: not heard when no source is followed or it cannot
+    // be heard (gone, muted, silent for long); heard, with its tempo and bar
+    // carried on to nowNs once found.
     HeardMusic Hear(uint64_t nowNs);
     // One line for the status: what is followed and what is heard.
     std::string Status();
@@ -42,16 +48,19 @@ private:
     void Detach();
     // Finds the named source again when not listening (at most twice a second).
     void Check(uint64_t nowNs);
+    // Seconds on the core's clock, which starts with the filter.
+    double Seconds(uint64_t ns) const;
+    // Tells OBS's log when the music comes and goes, and its tempo now and then.
+    void Log(uint64_t nowNs);
 
     const Clock clock_;
     std::mutex mutex_;  // everything below; taken by the audio thread for each packet
     std::string name_;
     obs_weak_source_t* weak_ = nullptr;
     uint64_t checkedNs_ = 0;
-    LiveBeatTracker tracker_;
+    const uint64_t startNs_;
+    ShowCore core_;
     std::vector<float> mono_;
-    BeatInfo latest_;
-    uint64_t latestNs_ = 0;  // OBS's clock when latest_ was heard
     bool muted_ = false;
     bool heardTold_ = false;  // the last state written to OBS's log
     uint64_t loggedNs_ = 0;

@@ -39,21 +39,14 @@ struct FfglFilter {
     std::string path;
     LoadedEffect effect;
     std::vector<float> values;
-    double bpm = 0.0;
 
     // The graphics thread's own.
     std::shared_ptr<PluginLibrary> running;
     EffectInstance instance;
     SourceCapture capture;
-    uint64_t startNs = 0;
-    // Its own lock: OBS's audio thread feeds it.
+    // The show core and the source it listens to; its own lock: OBS's audio
+    // thread feeds it.
     AudioBeat audio;
-    // The beat sent: the followed source's while it is heard, else the tempo
-    // set, or none at a tempo of 0.
-    HeardMusic heard;
-    FixedTempo tempo;
-    HostClockBeat hostClock;
-    MusicBeat beat{[this](double) { return heard; }, hostClock};
     uint32_t refusedCx = 0, refusedCy = 0;  // a size the effect would not instantiate at
 };
 
@@ -106,7 +99,7 @@ void Update(void* data, obs_data_t* settings) {
     }
     SetControlDefaults(settings, f->effect.controls);
     f->values = ReadControlValues(settings, f->effect.controls, f->effect.paramCount);
-    f->bpm = obs_data_get_double(settings, kBpmKey);
+    f->audio.SetTempo(obs_data_get_double(settings, kBpmKey));
     const char* beatSource = obs_data_get_string(settings, kBeatSourceKey);
     f->audio.Follow(beatSource ? beatSource : "");
 }
@@ -185,13 +178,11 @@ bool RenderEffect(FfglFilter* f, uint32_t cx, uint32_t cy) {
     (void)shared;
 
     std::vector<float> values;
-    double bpm = 0.0;
     std::shared_ptr<PluginLibrary> library;
     {
         std::lock_guard<std::mutex> lock(f->mutex);
         library = f->effect.library;
         values = f->values;
-        bpm = f->bpm;
     }
     if (library != f->running) {
         f->instance.Stop();
@@ -212,22 +203,16 @@ bool RenderEffect(FfglFilter* f, uint32_t cx, uint32_t cy) {
             return false;
         }
     }
-    const uint64_t now = obs_get_video_frame_time();
-    if (!f->startNs) f->startNs = now;
     EffectFrame frame;
     frame.input = GLName(f->capture.Input());
     frame.output = GLName(f->capture.Output());
     frame.width = width;
     frame.height = height;
-    FrameInputs inputs;
-    inputs.time = static_cast<double>(now - f->startNs) / 1e9;
-    f->tempo = FixedTempo(bpm);
-    f->beat.SetFallback(bpm > 0.0 ? static_cast<BeatSource&>(f->tempo) : f->hostClock);
-    f->heard = f->audio.Hear(now);
-    inputs.beat = f->beat.At(inputs.time);
     // A parameter with no control (NaN) is left as the effect has it.
+    std::vector<ParamSetting> controls;
     for (std::size_t i = 0; i < values.size(); ++i)
-        if (!std::isnan(values[i])) inputs.controls.push_back({static_cast<FFUInt32>(i), values[i]});
+        if (!std::isnan(values[i])) controls.push_back({static_cast<FFUInt32>(i), values[i]});
+    const FrameInputs inputs = f->audio.Frame(obs_get_video_frame_time(), std::move(controls));
     if (!f->instance.Render(frame, inputs)) return false;
     f->capture.DrawOutput();
     return true;

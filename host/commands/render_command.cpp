@@ -9,6 +9,7 @@
 
 #include "host/audio/audio_decode.h"
 #include "host/audio/beat_map.h"
+#include "host/core/modulation.h"
 #include "host/audio/tempo_estimate.h"
 #include "host/commands/progress_bar.h"
 #include "host/commands/sweep_strip.h"
@@ -29,13 +30,14 @@ constexpr float kTempoHeardAtAll = 0.1f;
 
 // The beat of the --audio track, analysed whole before the first frame.
 // False (with a warning) leaves the run to the fixed tempo, as without --audio.
-bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& path, BeatMap& map,
+bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& path, WholeTrackMusic& music,
                        bool quiet) {
     std::string error;
-    if (!BeatMap::Analyse(samples, kAnalysisRate, map, &error)) {
+    if (!music.Analyse(samples, kAnalysisRate, &error)) {
         std::cerr << "fxhost: warning: " << error << "; using the fixed tempo\n";
         return false;
     }
+    const BeatMap& map = music.map();
     if (map.empty()) {
         // Noise and hum score a tempo too, at a confidence near 0: no beat.
         const float heard = map.HeardTempo();
@@ -67,20 +69,30 @@ bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& pat
 
 }  // namespace
 
-RenderBeat::RenderBeat(const RenderOptions& o, const BeatMap* music)
-    : tempo_(o.bpm > 0.0 ? o.bpm : kDefaultTempo) {
-    source_ = o.bpm > 0.0 ? static_cast<BeatSource*>(&tempo_) : &hostClock_;
-    if (music) {
-        music_.emplace([music](double t) { return HeardOf(music->At(t)); }, tempo_);
-        source_ = &*music_;
+RenderShow::RenderShow(const RenderOptions& o, const WholeTrackMusic* music, std::vector<float> samples,
+                       std::vector<Modulation> mappings, const std::vector<HostParam>& params)
+    : track_(std::move(samples), kAnalysisRate) {
+    // The tempo was checked when the options were read.
+    if (o.bpm > 0.0) core_.SetTempo(o.bpm);
+    if (music || !track_.samples().empty()) {
+        core_.UseMusic(std::make_unique<WholeTrackMusic>(music ? *music : WholeTrackMusic()), kAnalysisRate);
+        // --bpm wins, and a track with no sure beat leaves the tempo: the
+        // sound still moves what is mapped to it.
+        core_.SetFollowing(music != nullptr && !(o.bpm > 0.0));
     }
+    core_.SetModulations(std::move(mappings), params);
+}
+
+FrameInputs RenderShow::Frame(double t, const std::vector<ParamSetting>& settings) {
+    track_.PlayTo(t, core_);
+    return core_.Frame(t, settings);
 }
 
 bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptions& o, int i,
-                    BeatSource& beat, const std::vector<ParamSetting>& settings, Image& in,
+                    RenderShow& show, const std::vector<ParamSetting>& settings, Image& in,
                     Image& out, std::string* error) {
     const double t = i / o.fps;
-    const FrameInputs inputs{t, beat.At(t), settings};
+    const FrameInputs inputs = show.Frame(t, settings);
     // The seed moves the built-in performer to another point of its sway.
     return input.Next(t + 10.0 * o.seed, o.width, o.height, in, error) &&
            session.Render(in, inputs, out, error);
@@ -98,6 +110,7 @@ int RunRender(const RenderOptions& options) {
                                                 (o.seconds > 0.0 ? o.seconds : kDefaultSeconds) * o.fps)));
     std::string error;
     if (!o.key.empty() && !ParseKeyColor(o.key, o.chromaKey, &error)) return CommandFailed(error);
+    if (o.bpm > 0.0 && !FixedTempo().SetBpm(o.bpm)) return CommandFailed("--bpm is out of the tempo range");
     if (o.output.empty() && o.contactSheet.empty())
         return CommandFailed("nothing to write: give --output and/or --contact-sheet");
     for (const std::string& path : {o.output, o.contactSheet})
@@ -118,14 +131,20 @@ int RunRender(const RenderOptions& options) {
     for (const std::string& a : assignments)
         if (!ResolveSetting(params, a, resolved, &error)) return CommandFailed(error);
     for (const std::string& warning : resolved.warnings) std::cerr << "fxhost: warning: " << warning << "\n";
+    std::vector<Modulation> mappings;
+    for (const std::string& text : o.modulate) {
+        Modulation m;
+        if (!ParseModulation(params, text, m, &error)) return CommandFailed(error);
+        mappings.push_back(m);
+    }
 
     std::string audioPath = o.audio == "input" ? o.input : o.audio;
     if (o.audio == "input" && o.input.empty())
         return CommandFailed("--audio input needs an --input video with a sound track");
-    BeatMap beatMap;
+    WholeTrackMusic analysed;
     bool followMusic = false;
+    std::vector<float> samples;
     if (!audioPath.empty()) {
-        std::vector<float> samples;
         // A sound track asked for and not there is a mistake to stop on (a
         // typo in a script), not a run at the fixed tempo that looks fine.
         if (!DecodeAudioFile(audioPath, kAnalysisRate, samples, &error)) {
@@ -143,7 +162,7 @@ int RunRender(const RenderOptions& options) {
             }
         }
         // --bpm wins: the music still goes into the video, at the tempo given.
-        if (!(o.bpm > 0.0)) followMusic = AnalyseSoundtrack(samples, audioPath, beatMap, o.quiet);
+        if (!(o.bpm > 0.0)) followMusic = AnalyseSoundtrack(samples, audioPath, analysed, o.quiet);
         const std::string hidden = BeatHiddenWarning(params, resolved.settings);
         if (!hidden.empty()) std::cerr << "fxhost: warning: " << hidden << "\n";
     }
@@ -167,10 +186,10 @@ int RunRender(const RenderOptions& options) {
         return CommandFailed(error);
     ChromaKeyPass* keyed = key.ready() ? &key : nullptr;
 
-    const BeatMap* music = followMusic ? &beatMap : nullptr;
+    const WholeTrackMusic* music = followMusic ? &analysed : nullptr;
     if (!o.sweep.empty())
-        return RenderSweep(host.library, params, host.gl, *input, o, frames, music, resolved.settings,
-                           background, keyed, std::cout);
+        return RenderSweep(host.library, params, host.gl, *input, o, frames, music, samples, mappings,
+                           resolved.settings, background, keyed, std::cout);
 
     std::unique_ptr<FrameOutput> output;
     if (!o.output.empty()) {
@@ -187,10 +206,10 @@ int RunRender(const RenderOptions& options) {
     if (!session.Start(o.width, o.height, &error)) return CommandFailed(error);
 
     ProgressBar progress(frames, ProgressWanted(o.quiet, o.progress));
-    RenderBeat beat(o, music);
+    RenderShow show(o, music, std::move(samples), std::move(mappings), params);
     Image in, out;
     for (int i = 0; i < frames; ++i) {
-        if (!RenderRunFrame(session, *input, o, i, beat.source(), resolved.settings, in, out, &error))
+        if (!RenderRunFrame(session, *input, o, i, show, resolved.settings, in, out, &error))
             return CommandFailed(error);
         if (output && !output->Write(out, i, &error)) return CommandFailed(error);
         if (sheet && sheet->Wants(i)) sheet->Add(out, i);

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "host/core/beat_source.h"
+#include "host/core/show_core.h"
+#include "host/core/track_playback.h"
+#include "host/core/whole_track_music.h"
 #include "host/core/chroma_key.h"
 #include "host/core/effect_session.h"
 #include "host/media/frame_input.h"
@@ -24,6 +26,7 @@ struct RenderOptions {
     double bpm = 0.0;         // 0: no beat sent (or the music's, with audio)
     std::string audio;        // a file whose beat drives the effect, or "input"
     std::vector<std::string> settings;  // NAME=VALUE
+    std::vector<std::string> modulate;  // CONTROL=SOURCE:AMOUNT[:ATTACK_MS[:RELEASE_MS]]
     std::string preset;       // a preset's name, or the path of a JSON file
     unsigned seed = 0;
     bool quiet = false;
@@ -44,27 +47,24 @@ constexpr int kPerformerHeight = 720;
 // Returns the process exit code; messages go to standard error.
 int RunRender(const RenderOptions& options);
 
-class BeatMap;
-
-// The beat a run sends: the music's when its beat map is given (the default
-// tempo until the map's first beat), else --bpm's, else none, the effect
-// keeping its own clock. One per run of frames from frame 0.
-class RenderBeat {
+// What a run's frames are fed from: the show core, set up from the options
+// and the sound track, and the track played into it frame by frame. One per
+// run of frames from frame 0.
+class RenderShow {
 public:
-    RenderBeat(const RenderOptions& options, const BeatMap* music);
-    RenderBeat(const RenderBeat&) = delete;
-    RenderBeat& operator=(const RenderBeat&) = delete;
-    BeatSource& source() { return *source_; }
+    // music: the track's analysis when its beat leads (else the tempo, or
+    // the effect's own clock); samples: the track, for the mappings' levels.
+    RenderShow(const RenderOptions& options, const WholeTrackMusic* music, std::vector<float> samples,
+               std::vector<Modulation> mappings, const std::vector<HostParam>& params);
+    FrameInputs Frame(double t, const std::vector<ParamSetting>& settings);
 
 private:
-    HostClockBeat hostClock_;
-    FixedTempo tempo_;
-    std::optional<MusicBeat> music_;
-    BeatSource* source_;
+    ShowCore core_;
+    TrackPlayback track_;
 };
 
 // Frame i of a run: the input at its time, the beat from the run's source,
 // the settings, then the effect into out.
 bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptions& options, int i,
-                    BeatSource& beat, const std::vector<ParamSetting>& settings, Image& in,
+                    RenderShow& show, const std::vector<ParamSetting>& settings, Image& in,
                     Image& out, std::string* error);

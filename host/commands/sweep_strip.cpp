@@ -93,7 +93,8 @@ std::vector<SweepStep> SweepSteps(const std::vector<HostParam>& params, const Ho
 
 int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& params,
                 const hostgl::Api& gl, FrameInput& input, const RenderOptions& o, int frames,
-                const BeatMap* music, const std::vector<ParamSetting>& base,
+                const WholeTrackMusic* music, const std::vector<float>& samples,
+                const std::vector<Modulation>& mappings, const std::vector<ParamSetting>& base,
                 const Background& background, ChromaKeyPass* key, std::ostream& out) {
     const HostParam* swept = FindParam(params, o.sweep);
     if (!swept) {
@@ -128,9 +129,9 @@ int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& param
         EffectSession session(plugin, gl);
         session.KeyInput(key);
         if (!session.Start(o.width, o.height, &error)) return CommandFailed(error);
-        RenderBeat beat(o, music);
+        RenderShow show(o, music, samples, mappings, params);
         for (int i = 0; i < frames; ++i) {
-            if (!RenderRunFrame(session, input, o, i, beat.source(), settings, in, frame, &error))
+            if (!RenderRunFrame(session, input, o, i, show, settings, in, frame, &error))
                 return CommandFailed(error);
             progress.Update(step * frames + i + 1);
         }

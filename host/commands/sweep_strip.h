@@ -35,5 +35,6 @@ std::vector<SweepStep> SweepSteps(const std::vector<HostParam>& params, const Ho
 // Returns the exit code.
 int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& params,
                 const hostgl::Api& gl, FrameInput& input, const RenderOptions& options,
-                int frames, const BeatMap* music, const std::vector<ParamSetting>& base,
+                int frames, const WholeTrackMusic* music, const std::vector<float>& samples,
+                const std::vector<Modulation>& mappings, const std::vector<ParamSetting>& base,
                 const Background& background, ChromaKeyPass* key, std::ostream& out);

@@ -36,14 +36,3 @@ void FixedTempo::Follow(const HostBeat& beat, double t) {
 HostBeat FixedTempo::BeatAt(double t) const {
     return HostBeat{static_cast<float>(bpm_), BarPhase(t - downbeat_, bpm_)};
 }
-
-std::optional<HostBeat> MusicBeat::At(double t) {
-    const HeardMusic heard = listener_(t);
-    const bool first = !asked_;
-    asked_ = true;
-    const std::optional<HostBeat> fixed = fallback_->At(t);
-    if (!heard.heard) return fixed;
-    if (heard.beat) return heard.beat;
-    if (!fixed) return std::nullopt;
-    return WaitingBeat(fixed->bpm, first);
-}

@@ -1,9 +1,7 @@
 #pragma once
-// Where a front end's beat comes from. Each frame asks its source for the
-// beat call at the frame's time; the three kinds are the host's own clock (no
-// beat: the effect keeps its own), a tempo given by hand, and music heard by a
-// tracker, which falls back to another source while it cannot be heard.
-#include <functional>
+// Where a frame's beat comes from when no music leads it: the host's own
+// clock (no beat: the effect keeps its own) or a tempo given by hand. The show
+// core chooses between them and the music.
 #include <optional>
 
 #include "host/core/host_beat.h"
@@ -54,23 +52,4 @@ private:
 struct HeardMusic {
     bool heard = false;            // false: the music cannot be heard now (none, gone, muted)
     std::optional<HostBeat> beat;  // its tempo and bar, once a confident tempo is found
-};
-
-// The beat of music, from whatever tracker the listener asks. While the music
-// cannot be heard the fallback's beat is sent; while it is heard without a
-// tempo, the fallback's tempo with a bar that waits (WaitingBeat).
-class MusicBeat final : public BeatSource {
-public:
-    using Listener = std::function<HeardMusic(double t)>;
-    MusicBeat(Listener listener, BeatSource& fallback)
-        : listener_(std::move(listener)), fallback_(&fallback) {}
-    // Another fallback from the next frame on (a tempo the user changed).
-    void SetFallback(BeatSource& fallback) { fallback_ = &fallback; }
-
-    std::optional<HostBeat> At(double t) override;
-
-private:
-    Listener listener_;
-    BeatSource* fallback_;
-    bool asked_ = false;  // a frame was sent already: the waiting bar has started
 };

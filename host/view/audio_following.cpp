@@ -3,30 +3,67 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/core/live_music.h"
 #include "host/view/key_map.h"
 
 bool AudioFollowing::Open(const std::string& source, std::string* error) {
-    if (!follower_.Open(source, error)) return false;
+    if (source != kCapture) {
+        std::vector<float> samples;
+        if (!DecodeAudioFile(source, kAnalysisRate, samples, error)) return false;
+        if (!OpenSamples(std::move(samples), kAnalysisRate, error)) return false;
+        say_("following the beat of " + source);
+        return true;
+    }
+    auto stream = std::make_unique<AudioStream>();
+    auto music = std::make_unique<LiveMusic>();
+    if (!stream->OpenCapture(kAnalysisRate, error) || !music->Start(kAnalysisRate, error)) return false;
+    stream_ = std::move(stream);
+    file_ = TrackPlayback();
+    show_.UseMusic(std::move(music), kAnalysisRate);
     heard_.present = true;
-    heard_.follow = true;
-    say_(follower_.capturing() ? "listening to the capture device for the beat"
-                               : "following the beat of " + source);
+    say_("listening to the capture device for the beat");
+    return true;
+}
+
+bool AudioFollowing::OpenSamples(std::vector<float> samples, int sampleRate, std::string* error) {
+    auto music = std::make_unique<LiveMusic>();
+    if (!music->Start(sampleRate, error)) return false;
+    stream_.reset();
+    file_ = TrackPlayback(std::move(samples), sampleRate);
+    show_.UseMusic(std::move(music), sampleRate);
+    heard_.present = true;
     return true;
 }
 
 void AudioFollowing::Advance() {
-    if (!follower_.open()) return;
-    if (follower_.lost()) {
-        follower_.Close();
-        heard_ = HeardBeat();
-        char fixed[80];
-        std::snprintf(fixed, sizeof fixed, "the capture device stopped; the beat stays at %.1f BPM",
-                      clock_.tempo().bpm());
-        say_(fixed);
-        return;
+    if (!heard_.present) return;
+    const double t = clock_.time();
+    if (stream_) {
+        if (!stream_->Running()) {
+            stream_.reset();
+            show_.UseMusic(nullptr, kAnalysisRate);
+            heard_ = HeardBeat();
+            char fixed[80];
+            std::snprintf(fixed, sizeof fixed, "the capture device stopped; the beat stays at %.1f BPM",
+                          show_.tempo().bpm());
+            say_(fixed);
+            return;
+        }
+        arrived_.clear();
+        stream_->Take(arrived_);
+        if (!arrived_.empty()) show_.Hear(arrived_.data(), arrived_.size(), t);
+    } else {
+        file_.PlayTo(t, show_);
     }
-    heard_.beat = follower_.Advance(clock_.time());
-    heard_.sinceBeat = follower_.SinceBeat();
+    Heard();
+}
+
+void AudioFollowing::Heard() {
+    const MusicTracker* music = show_.music();
+    if (!music) return;
+    heard_.beat = music->Latest();
+    heard_.sinceBeat = music->SinceBeat(clock_.time());
+    heard_.follow = show_.following();
     if (!heard_.follow) return;
     const BeatInfo& heard = heard_.beat;
     if (heard.hasTempo && std::fabs(heard.bpm - saidBpm_) >= 1.0f) {
@@ -38,18 +75,8 @@ void AudioFollowing::Advance() {
     }
 }
 
-std::optional<HostBeat> AudioFollowing::BeatNow() {
-    const double t = clock_.time();
-    if (!heard_.follow) return clock_.tempo().At(t);
-    // The music's beat becomes the clock's, so the bar carries on from it
-    // when the music stops leading.
-    const std::optional<HostBeat> beat = music_.At(t);
-    if (beat) clock_.tempo().Follow(*beat, t);
-    return beat;
-}
-
 bool AudioFollowing::SetFollowing(bool on, std::string* error) {
-    if (on && !follower_.open()) {
+    if (!show_.SetFollowing(on)) {
         if (error) *error = "no audio to follow (start the view with --audio FILE or capture)";
         return false;
     }
@@ -57,15 +84,15 @@ bool AudioFollowing::SetFollowing(bool on, std::string* error) {
     saidBpm_ = 0.0f;
     if (!on) {
         char said[64];
-        std::snprintf(said, sizeof said, "the beat is the clock's: %.1f BPM", clock_.tempo().bpm());
+        std::snprintf(said, sizeof said, "the beat is the clock's: %.1f BPM", show_.tempo().bpm());
         say_(said);
     }
     return true;
 }
 
-void AudioFollowing::TakeTempoByHand() {
-    if (!heard_.follow) return;
-    heard_.follow = false;
+void AudioFollowing::TookTempoByHand(bool wasFollowing) {
+    heard_.follow = show_.following();
+    if (!wasFollowing) return;
     say_("tempo by hand; " + WithKeys("follow audio", ViewAction::kToggleFollowAudio) +
          " gives the beat back to the music");
 }

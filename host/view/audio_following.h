@@ -1,40 +1,47 @@
 #pragma once
-// --audio: the music whose beat the view's effect follows until a hand takes
-// the tempo over (a tap, a typed tempo), and what is told on the way.
+// --audio: the sound the view plays into its show core (a file in step with
+// the clock, or the capture device as it arrives), and what is told of it on
+// the way. Whose beat is sent is the core's rule.
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "host/core/beat_source.h"
-#include "host/view/beat_follower.h"
+#include "host/audio/audio_decode.h"
+#include "host/core/show_core.h"
+#include "host/core/track_playback.h"
 #include "host/view/live_clock.h"
 #include "host/view/param_panel.h"
 
 class AudioFollowing {
 public:
+    static constexpr const char* kCapture = "capture";
     using Say = std::function<void(const std::string&)>;
     // heard is what the panel shows of the music; say tells the user.
-    AudioFollowing(LiveClock& clock, HeardBeat& heard, Say say)
-        : clock_(clock), heard_(heard), say_(std::move(say)) {}
+    AudioFollowing(LiveClock& clock, ShowCore& show, HeardBeat& heard, Say say)
+        : clock_(clock), show_(show), heard_(heard), say_(std::move(say)) {}
 
     // Starts listening to a file or "capture"; false with why when it cannot,
-    // and the beat stays the clock's.
+    // and the beat stays the tempo's.
     bool Open(const std::string& source, std::string* error);
-    // Once a frame, at the clock's time: hears what has played.
+    // A file's sound already decoded, played from clock time 0.
+    bool OpenSamples(std::vector<float> samples, int sampleRate, std::string* error);
+    // Once a frame, at the clock's time: hands the core what has played.
     void Advance();
-    // The beat this frame sends: the music's while it leads, else the clock's tempo.
-    std::optional<HostBeat> BeatNow();
     // Following switched on or off; false with why when there is no music.
     bool SetFollowing(bool on, std::string* error);
-    // A tap or a typed tempo: the music stops leading.
-    void TakeTempoByHand();
+    // A tap or a typed tempo took the beat: says how to give it back.
+    void TookTempoByHand(bool wasFollowing);
 
 private:
+    void Heard();
+
     LiveClock& clock_;
+    ShowCore& show_;
     HeardBeat& heard_;
     Say say_;
-    BeatFollower follower_;
-    // The music's beat as last heard, falling back to the clock's tempo.
-    MusicBeat music_{[this](double) { return HeardOf(heard_.beat); }, clock_.tempo()};
+    TrackPlayback file_;
+    std::unique_ptr<AudioStream> stream_;
+    std::vector<float> arrived_;
     float saidBpm_ = 0.0f;  // the heard tempo last told on the status line
 };

@@ -29,7 +29,3 @@ void LiveClock::SetSpeed(double speed) {
     Rebase();
     speed_ = speed;
 }
-
-float LiveClock::BarPhaseNow() const {
-    return tempo_.BeatAt(time()).barPhase;
-}

@@ -1,7 +1,6 @@
 #pragma once
-// The view's time: play and pause, a single step, a speed factor; and its
-// tempo, typed or tapped, whose beat is sent as render --bpm sends it.
-#include "host/core/beat_source.h"
+// The view's time: play and pause, a single step, a speed factor. The beat
+// sent on it is the show core's.
 
 class LiveClock {
 public:
@@ -23,12 +22,6 @@ public:
         return fps_ > 0.0 ? base_ + static_cast<double>(steps_) * speed_ / fps_ : base_;
     }
 
-    // The tempo on the clock's time (typed, tapped, or the music's carried on).
-    FixedTempo& tempo() { return tempo_; }
-    const FixedTempo& tempo() const { return tempo_; }
-    // Where the tempo's bar is now, for the panel.
-    float BarPhaseNow() const;
-
 private:
     void Rebase();
 
@@ -40,6 +33,4 @@ private:
     // fixed-step run on exactly the times render gives its frames (i / fps).
     double base_ = 0.0;
     long steps_ = 0;
-
-    FixedTempo tempo_;
 };

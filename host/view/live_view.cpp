@@ -160,19 +160,19 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
     state_.presets = FindPresets(presetFolders_);
     if (probe_.hasTargets())
         for (const DebugView& v : probe_.Views()) state_.debugViews.push_back(v.label);
-    clock_.tempo().SetBpm(o_.bpm);
+    show_.SetTempo(o_.bpm);
 
     std::string error;
     // A file that cannot be read is a mistake to stop on (a typo in a
     // script), before any window opens; a capture device that is not there
     // leaves the fixed tempo, and a hand can take over.
     if (!o_.audio.empty() && !audio_.Open(o_.audio, &error)) {
-        if (o_.audio != BeatFollower::kCapture) {
+        if (o_.audio != AudioFollowing::kCapture) {
             std::cerr << "fxhost: " << error << "\n";
             return 2;
         }
         char fixed[64];
-        std::snprintf(fixed, sizeof fixed, "; the beat stays at %.1f BPM", clock_.tempo().bpm());
+        std::snprintf(fixed, sizeof fixed, "; the beat stays at %.1f BPM", show_.tempo().bpm());
         Say(error + fixed);
         error.clear();
     }
@@ -209,9 +209,12 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
             OpenInput("", false);
             if (!input_->Next(clock_.time(), session_->width(), session_->height(), frame_, &error)) break;
         }
-        FrameInputs inputs{clock_.time(), audio_.BeatNow(), {}};
+        std::vector<ParamSetting> controls;
         for (std::size_t i = 0; i < state_.values.size(); ++i)
-            inputs.controls.push_back({static_cast<FFUInt32>(i), state_.values[i]});
+            controls.push_back({static_cast<FFUInt32>(i), state_.values[i]});
+        const FrameInputs inputs = show_.Frame(clock_.time(), std::move(controls));
+        state_.bpm = static_cast<float>(show_.tempo().bpm());
+        state_.barPhase = inputs.beat ? inputs.beat->barPhase : show_.tempo().BeatAt(clock_.time()).barPhase;
         session_->Upload(frame_);
         timer_.Begin(vgl_);
         const bool processed = session_->Process(inputs, &error);

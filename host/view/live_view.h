@@ -75,7 +75,8 @@ private:
     EffectProbe probe_;
     ParamPanel panel_;
     PanelState state_;
-    AudioFollowing audio_{clock_, state_.heard, [this](const std::string& m) { Say(m); }};
+    ShowCore show_;
+    AudioFollowing audio_{clock_, show_, state_.heard, [this](const std::string& m) { Say(m); }};
 
     ViewWindow window_;
     hostgl::Api gl_;

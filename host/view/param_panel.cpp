@@ -136,12 +136,12 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
     if (ImGui::SliderFloat("speed", &speed, 0.0f, 4.0f, "%.2fx"))
         ask(ViewAction::kSpeed, {}, speed);
     if (ResetClicked()) ask(ViewAction::kSpeed, {}, 1.0);
-    float bpm = static_cast<float>(clock.tempo().bpm());
+    float bpm = state.bpm;
     ImGui::SetNextItemWidth(120.0f);
     if (ImGui::InputFloat("BPM", &bpm, 1.0f, 10.0f, "%.1f")) ask(ViewAction::kBpm, {}, bpm);
     ImGui::SameLine();
     if (ImGui::Button(WithKeys("Tap", ViewAction::kTap).c_str())) ask(ViewAction::kTap);
-    const double phase = clock.BarPhaseNow();
+    const double phase = state.barPhase;
     char beat[32];
     std::snprintf(beat, sizeof beat, "beat %d of 4", static_cast<int>(phase * 4.0) + 1);
     ImGui::ProgressBar(static_cast<float>(phase), ImVec2(-1.0f, 0.0f), beat);

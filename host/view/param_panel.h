@@ -32,6 +32,8 @@ struct PanelState {
     std::string status;  // the last thing written or gone wrong
     bool recording = false;
     HeardBeat heard;
+    float bpm = 0.0f;       // the tempo the beat falls back to
+    float barPhase = 0.0f;  // where the bar sent is now
 };
 
 

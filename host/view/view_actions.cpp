@@ -41,14 +41,18 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
             if (error) *error = "unknown parameter \"" + a.text + "\"";
             return false;
         // A tempo given by hand wins over the music's until following is switched back on.
-        case ViewAction::kTap:
-            audio_.TakeTempoByHand();
-            clock_.tempo().Tap(glfwGetTime(), clock_.time());
+        case ViewAction::kTap: {
+            const bool following = show_.following();
+            show_.Tap(glfwGetTime(), clock_.time());
+            audio_.TookTempoByHand(following);
             return true;
-        case ViewAction::kBpm:
-            audio_.TakeTempoByHand();
-            clock_.tempo().SetBpm(a.number);
+        }
+        case ViewAction::kBpm: {
+            // A tempo outside the range is a field half typed: nothing changes yet.
+            const bool following = show_.following();
+            if (show_.TypeTempo(a.number)) audio_.TookTempoByHand(following);
             return true;
+        }
         case ViewAction::kFollowAudio: return audio_.SetFollowing(a.number != 0.0, error);
         case ViewAction::kToggleFollowAudio: return audio_.SetFollowing(!state_.heard.follow, error);
         case ViewAction::kSpeed: clock_.SetSpeed(a.number); return true;

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "host/audio/beat_info.h"
+#include "host/core/show_core.h"
 #include "host/audio/beat_map.h"
 #include "host/audio/live_beat_tracker.h"
 #include "host/audio/tempo_estimate.h"
@@ -40,14 +41,25 @@ LiveRun RunLive(const GeneratedTrack& track) {
     EXPECT_TRUE(tracker.Start(track.rate, &error)) << error;
     const std::size_t block = static_cast<std::size_t>(track.rate / 100);
     BeatInfo info;
-    FixedTempo fixed;
-    MusicBeat music([&info](double) { return HeardOf(info); }, fixed);
+    // The beat sent as every front end sends it, from what the tracker says.
+    struct Told final : MusicTracker {
+        const BeatInfo* info;
+        explicit Told(const BeatInfo* i) : info(i) {}
+        void Hear(const float*, std::size_t, double) override {}
+        HeardMusic At(double) const override { return HeardOf(*info); }
+        BeatInfo Latest() const override { return *info; }
+        double SinceBeat(double) const override { return -1.0; }
+        bool WholeTrack() const override { return false; }
+    };
+    ShowCore music;
+    music.SetTempo(kDefaultTempo);
+    music.UseMusic(std::make_unique<Told>(&info), track.rate);
     int lastQuarter = -1;
     for (std::size_t at = 0; at + block <= track.samples.size(); at += block) {
         tracker.Feed(track.samples.data() + at, block);
         const double now = tracker.Time();
         info = tracker.At(now);
-        const HostBeat sent = music.At(now).value();
+        const HostBeat sent = music.Frame(now, {}).beat.value();
         EXPECT_TRUE(std::isfinite(sent.bpm) && std::isfinite(sent.barPhase)) << "at " << now;
         EXPECT_TRUE(sent.barPhase >= 0.0f && sent.barPhase < 1.0f) << "at " << now;
         if (info.hasTempo) {

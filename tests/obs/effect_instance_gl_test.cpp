@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/core/beat_source.h"
+#include "host/core/show_core.h"
 #include "host/core/gl_context.h"
 #include "obs/effect_instance.h"
 #include "host/core/gl_state.h"
@@ -103,13 +103,11 @@ TEST_F(EffectInstanceTest, DrawsIntoTheHostTextureAndLeavesTheHostStateAsItWas) 
     frame.input = input;
     frame.output = output;
     frame.width = frame.height = kSize;
-    // The filter's own tempo, as its MusicBeat falls back to with no source heard.
-    FixedTempo tempo;
-    MusicBeat beat([](double) { return HeardMusic{}; }, tempo);
+    // The filter's own tempo, as its show core sends it with no source heard.
+    ShowCore show;
+    ASSERT_TRUE(show.SetTempo(kDefaultTempo));
     for (int i = 0; i < 3; ++i) {
-        FrameInputs inputs;
-        inputs.time = i / 30.0;
-        inputs.beat = beat.At(inputs.time);
+        const FrameInputs inputs = show.Frame(i / 30.0, {});
         ASSERT_EQ(inputs.beat->bpm, kDefaultTempo);
         gl_.BindTexture(0x1234, 0);
         ASSERT_TRUE(instance.Render(frame, inputs)) << "frame " << i;

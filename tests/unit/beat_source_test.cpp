@@ -1,5 +1,5 @@
 // The beat every front end sends: the bar phase from a tempo and a time, and
-// the three kinds of beat source frame by frame.
+// the kinds of beat source without music, frame by frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,19 +50,6 @@ TEST(DefaultTempo, IsWhatAHandTempoStartsAt) {
     EXPECT_EQ(FixedTempo().At(0.5)->bpm, kDefaultTempo);
 }
 
-// A tracker written as a table: until `heardFrom` it cannot be heard; then it
-// is heard without a tempo until `tempoFrom`; then it has the given beat.
-struct FakeTracker {
-    double heardFrom, tempoFrom;
-    HostBeat beat;
-    HeardMusic operator()(double t) const {
-        HeardMusic heard;
-        heard.heard = t >= heardFrom;
-        if (t >= tempoFrom) heard.beat = beat;
-        return heard;
-    }
-};
-
 struct Frame {
     double t;
     std::optional<HostBeat> want;
@@ -72,18 +59,6 @@ struct SourceCase {
     std::string name;
     std::function<std::unique_ptr<BeatSource>()> make;
     std::vector<Frame> frames;
-};
-
-// Owns a music source's fallback along with it.
-class MusicWithFallback final : public BeatSource {
-public:
-    MusicWithFallback(FakeTracker tracker, std::unique_ptr<BeatSource> fallback)
-        : fallback_(std::move(fallback)), music_(tracker, *fallback_) {}
-    std::optional<HostBeat> At(double t) override { return music_.At(t); }
-
-private:
-    std::unique_ptr<BeatSource> fallback_;
-    MusicBeat music_;
 };
 
 std::unique_ptr<BeatSource> Tapped() {
@@ -103,8 +78,6 @@ std::unique_ptr<BeatSource> Followed() {
 }
 
 TEST(BeatSources, EachKindGivesItsBeatFrameByFrame) {
-    constexpr float kWaiting = 0.001f;  // the bar held at its start, moved once
-    const FakeTracker music{1.0, 2.0, {128.0f, 0.5f}};
     const std::vector<SourceCase> cases = {
         {"host clock", [] { return std::make_unique<HostClockBeat>(); },
          {{0.0, std::nullopt}, {1.5, std::nullopt}}},
@@ -116,28 +89,6 @@ TEST(BeatSources, EachKindGivesItsBeatFrameByFrame) {
           {4.25 + 2.0, HostBeat{120.0f, 0.5f}}}},
         {"followed beat carried on", Followed,
          {{2.0, HostBeat{128.0f, 0.625f}}, {2.0 + 60.0 / 128.0, HostBeat{128.0f, 0.875f}}}},
-        // The first frame finds the music heard without a tempo: the bar
-        // waits at 0, then just above it, until the first beat is found.
-        {"music heard at once",
-         [music] {
-             return std::make_unique<MusicWithFallback>(FakeTracker{0.0, 2.0, music.beat},
-                                                        std::make_unique<FixedTempo>());
-         },
-         {{0.0, HostBeat{120.0f, 0.0f}}, {1.0, HostBeat{120.0f, kWaiting}},
-          {1.9, HostBeat{120.0f, kWaiting}}, {2.0, music.beat}}},
-        // Not heard: the fallback's own beat, running; once heard, waiting.
-        {"music heard later",
-         [music] {
-             return std::make_unique<MusicWithFallback>(music, std::make_unique<FixedTempo>());
-         },
-         {{0.5, HostBeat{120.0f, 0.25f}}, {1.0, HostBeat{120.0f, kWaiting}},
-          {2.5, music.beat}}},
-        // With no tempo to fall back to, no beat until the music has one.
-        {"music over the host clock",
-         [music] {
-             return std::make_unique<MusicWithFallback>(music, std::make_unique<HostClockBeat>());
-         },
-         {{0.0, std::nullopt}, {1.0, std::nullopt}, {2.0, music.beat}}},
     };
     for (const SourceCase& c : cases) {
         std::unique_ptr<BeatSource> source = c.make();
@@ -149,15 +100,6 @@ TEST(BeatSources, EachKindGivesItsBeatFrameByFrame) {
             EXPECT_NEAR(got->barPhase, f.want->barPhase, 1e-6f) << c.name << " at " << f.t;
         }
     }
-}
-
-TEST(BeatSources, MusicFallsBackToWhicheverSourceIsCurrent) {
-    FixedTempo slow(60.0);
-    HostClockBeat none;
-    MusicBeat music([](double) { return HeardMusic{}; }, slow);
-    EXPECT_EQ(music.At(1.0)->bpm, 60.0f);
-    music.SetFallback(none);
-    EXPECT_FALSE(music.At(1.0).has_value());
 }
 
 }  // namespace

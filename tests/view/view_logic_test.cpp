@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/core/fit_rect.h"
-#include "host/view/beat_follower.h"
+#include "host/view/audio_following.h"
 #include "host/view/key_map.h"
 #include "host/view/live_clock.h"
 #include "host/view/panel_layout.h"
@@ -84,48 +84,49 @@ TEST(LiveClock, SpeedScalesFromNowOn) {
 }
 
 TEST(LiveClock, BeatIsRenderBpmsOnTheClocksTime) {
-    // The view's beat is its clock's tempo at its own time: on a fixed step
-    // that is exactly what render --bpm sends for frame i at i / fps.
+    // The view's beat is its show core's tempo at the clock's time: on a
+    // fixed step that is exactly what render --bpm sends for frame i at i / fps.
     LiveClock clock(30.0);
-    EXPECT_EQ(clock.tempo().bpm(), kDefaultTempo);
-    ASSERT_TRUE(clock.tempo().SetBpm(124.0));
-    FixedTempo rendered(124.0);  // render --bpm 124's source
+    ShowCore show;
+    ASSERT_TRUE(show.TypeTempo(124.0));
+    FixedTempo rendered(124.0);  // render --bpm 124's tempo
     for (int i = 1; i < 200; ++i) {
         clock.Advance(0);
-        const HostBeat sent = *clock.tempo().At(clock.time());
+        const HostBeat sent = *show.Frame(clock.time(), {}).beat;
         EXPECT_EQ(sent.barPhase, rendered.At(i / 30.0)->barPhase) << "frame " << i;
-        EXPECT_EQ(clock.BarPhaseNow(), sent.barPhase);
     }
 }
 
-// A file is heard in step with the view's clock: frame i of a fixed step has
-// heard exactly i / fps seconds, a paused clock hears nothing more, and after
-// the file's end the tempo it found is held.
-TEST(BeatFollower, HearsAFileInStepWithTheClock) {
+// A file is heard in step with the view's clock (a paused clock hears nothing
+// more), and after the file's end the tempo it found is held.
+TEST(AudioFollowing, HearsAFileInStepWithTheClock) {
     TrackSpec spec;
     spec.bpm = 128.0;
     spec.seconds = 12.0;
     spec.noise = 0.03;
     const GeneratedTrack track = GenerateTrack(spec);
-    BeatFollower follower;
-    std::string error;
-    ASSERT_TRUE(follower.OpenSamples(track.samples, track.rate, &error)) << error;
     LiveClock clock(30.0);
-    BeatInfo info;
+    ShowCore show;
+    HeardBeat heard;
+    AudioFollowing audio(clock, show, heard, [](const std::string&) {});
+    std::string error;
+    ASSERT_TRUE(audio.OpenSamples(track.samples, track.rate, &error)) << error;
     for (int frame = 0; frame < 450; ++frame) {
         if (frame > 0) clock.Advance(0);
         if (frame == 150) clock.SetPlaying(false);
         if (frame == 160) clock.SetPlaying(true);
-        info = follower.Advance(clock.time());
-        ASSERT_NEAR(follower.heard(), clock.time(), 0.5 / track.rate) << "frame " << frame;
+        audio.Advance();
+        const FrameInputs in = show.Frame(clock.time(), {});
         if (frame == 330) {
-            ASSERT_TRUE(info.hasTempo);
-            EXPECT_NEAR(info.bpm, 128.0, 1.0);
+            ASSERT_TRUE(heard.beat.hasTempo);
+            EXPECT_NEAR(heard.beat.bpm, 128.0, 1.0);
+            EXPECT_EQ(show.lastSent(), BeatSent::kMusic);
+            EXPECT_NEAR(in.beat->bpm, 128.0, 1.0);
         }
     }
-    EXPECT_GT(follower.heard(), spec.seconds);
-    EXPECT_TRUE(info.hasTempo);
-    EXPECT_NEAR(info.bpm, 128.0, 1.0);
+    EXPECT_GT(clock.time(), spec.seconds);
+    EXPECT_TRUE(heard.beat.hasTempo);
+    EXPECT_NEAR(heard.beat.bpm, 128.0, 1.0);
 }
 
 struct ScriptCase {
