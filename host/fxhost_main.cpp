@@ -131,6 +131,8 @@ int main(int argc, char** argv) {
     render->add_option("--modulate", r.modulate,
                        "CONTROL=SOURCE:AMOUNT[:ATTACK_MS[:RELEASE_MS]], repeatable: the music moves "
                        "CONTROL by AMOUNT (-1 to 1) of its range; sources: " + ModulationSourceNames());
+    render->add_option("--modulation-log", r.modulationLog,
+                       "write each frame's time, the music's levels and every mapped value to this CSV");
     render->add_option("--preset", r.preset,
                        "a preset's name (from presets/) or a JSON file of name: value settings");
     render->add_option("--bpm", r.bpm, "send this tempo and a running bar phase (wins over --audio)")

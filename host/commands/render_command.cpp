@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <iostream>
 
@@ -85,7 +86,35 @@ RenderShow::RenderShow(const RenderOptions& o, const WholeTrackMusic* music, std
 
 FrameInputs RenderShow::Frame(double t, const std::vector<ParamSetting>& settings) {
     track_.PlayTo(t, core_);
-    return core_.Frame(t, settings);
+    FrameInputs inputs = core_.Frame(t, settings);
+    if (log_) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, "%.6f", t);
+        *log_ << cell;
+        for (float level : core_.levels()) {
+            std::snprintf(cell, sizeof cell, ",%.6f", level);
+            *log_ << cell;
+        }
+        for (const Modulation& m : core_.modulations().mappings()) {
+            float value = 0.0f;
+            for (const ParamSetting& c : inputs.controls)
+                if (c.index == m.index) value = c.value;
+            std::snprintf(cell, sizeof cell, ",%.6f", value);
+            *log_ << cell;
+        }
+        *log_ << "\n";
+    }
+    return inputs;
+}
+
+void RenderShow::LogTo(std::ostream* log) {
+    log_ = log;
+    if (!log_) return;
+    *log_ << "time";
+    for (const ModulationSource& s : ModulationSources())
+        if (s.fromMusic) *log_ << "," << s.name;
+    for (const Modulation& m : core_.modulations().mappings()) *log_ << "," << ModulationText(m);
+    *log_ << "\n";
 }
 
 bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptions& o, int i,
@@ -207,6 +236,12 @@ int RunRender(const RenderOptions& options) {
 
     ProgressBar progress(frames, ProgressWanted(o.quiet, o.progress));
     RenderShow show(o, music, std::move(samples), std::move(mappings), params);
+    std::ofstream log;
+    if (!o.modulationLog.empty()) {
+        log.open(o.modulationLog);
+        if (!log) return CommandFailed("cannot write " + o.modulationLog);
+        show.LogTo(&log);
+    }
     Image in, out;
     for (int i = 0; i < frames; ++i) {
         if (!RenderRunFrame(session, *input, o, i, show, resolved.settings, in, out, &error))

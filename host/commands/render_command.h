@@ -1,6 +1,7 @@
 #pragma once
 // `fxhost render`: renders frames through an effect.
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct RenderOptions {
     std::string audio;        // a file whose beat drives the effect, or "input"
     std::vector<std::string> settings;  // NAME=VALUE
     std::vector<std::string> modulate;  // CONTROL=SOURCE:AMOUNT[:ATTACK_MS[:RELEASE_MS]]
+    std::string modulationLog;          // a CSV of each frame's mapped values; empty: none
     std::string preset;       // a preset's name, or the path of a JSON file
     unsigned seed = 0;
     bool quiet = false;
@@ -57,10 +59,14 @@ public:
     RenderShow(const RenderOptions& options, const WholeTrackMusic* music, std::vector<float> samples,
                std::vector<Modulation> mappings, const std::vector<HostParam>& params);
     FrameInputs Frame(double t, const std::vector<ParamSetting>& settings);
+    // From the next frame on, each frame's time, the music's levels and the
+    // value every mapped control was sent, as CSV.
+    void LogTo(std::ostream* log);
 
 private:
     ShowCore core_;
     TrackPlayback track_;
+    std::ostream* log_ = nullptr;
 };
 
 // Frame i of a run: the input at its time, the beat from the run's source,

@@ -19,12 +19,12 @@ float ModulationMatrix::Follow(float envelope, float target, float attackMs, flo
     return envelope + (target - envelope) * k;
 }
 
-void ModulationMatrix::Hear(const LevelValues& levels) {
+void ModulationMatrix::Hear(const LevelValues& levels, double seconds) {
     for (std::size_t i = 0; i < mappings_.size(); ++i) {
         const Modulation& m = mappings_[i];
         if (!m.source->fromMusic) continue;
         envelope_[i] = Follow(envelope_[i], levels[static_cast<std::size_t>(m.source->level)], m.attackMs,
-                              m.releaseMs, MusicLevels::kHopSeconds);
+                              m.releaseMs, seconds);
     }
 }
 

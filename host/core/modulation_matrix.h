@@ -17,8 +17,8 @@ public:
     const std::vector<Modulation>& mappings() const { return mappings_; }
     bool empty() const { return mappings_.empty(); }
 
-    // One measurement of the music's levels, kHopSeconds after the last.
-    void Hear(const LevelValues& levels);
+    // One measurement of the music's levels, `seconds` of sound after the last.
+    void Hear(const LevelValues& levels, double seconds);
     // The music went quiet for good (gone, stopped): its levels fall away as
     // they would in silence.
     void Silence();

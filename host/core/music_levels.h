@@ -21,8 +21,9 @@ public:
     void Start(int sampleRate);
     // Appends the levels of each measurement the samples complete.
     void Feed(const float* samples, std::size_t count, std::vector<LevelValues>& hops);
-    // The latest measurement.
+    // The latest measurement, and how much sound each one spans (whole samples: about kHopSeconds).
     const LevelValues& latest() const { return latest_; }
+    double hopSeconds() const { return rate_ > 0 ? static_cast<double>(hop_) / rate_ : kHopSeconds; }
 
 private:
     // A second-order filter section (RBJ's cookbook forms).

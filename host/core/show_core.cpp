@@ -34,7 +34,7 @@ void ShowCore::Hear(const float* samples, std::size_t count, double endTime) {
     music_->Hear(samples, count, endTime);
     hops_.clear();
     levels_.Feed(samples, count, hops_);
-    for (const LevelValues& hop : hops_) matrix_.Hear(hop);
+    for (const LevelValues& hop : hops_) matrix_.Hear(hop, levels_.hopSeconds());
 }
 
 bool ShowCore::SetFollowing(bool on) {
