@@ -82,8 +82,13 @@ bool ParseModulation(const std::vector<HostParam>& params, const std::string& te
                           out, error);
 }
 
-std::string ModulationText(const Modulation& m) {
+std::string ModulationText(const std::string& control, const std::string& source, float amount,
+                           float attackMs, float releaseMs) {
     char numbers[96];
-    std::snprintf(numbers, sizeof numbers, ":%g:%g:%g", m.amount, m.attackMs, m.releaseMs);
-    return m.control + "=" + (m.source ? m.source->name : "") + numbers;
+    std::snprintf(numbers, sizeof numbers, ":%g:%g:%g", amount, attackMs, releaseMs);
+    return control + "=" + source + numbers;
+}
+
+std::string ModulationText(const Modulation& m) {
+    return ModulationText(m.control, m.source ? m.source->name : "", m.amount, m.attackMs, m.releaseMs);
 }

@@ -31,3 +31,5 @@ bool MakeModulation(const std::vector<HostParam>& params, const std::string& con
                     Modulation& out, std::string* error);
 // The text ParseModulation reads back to the same mapping.
 std::string ModulationText(const Modulation& m);
+std::string ModulationText(const std::string& control, const std::string& source, float amount,
+                           float attackMs, float releaseMs);

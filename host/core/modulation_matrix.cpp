@@ -5,10 +5,14 @@
 #include "host/core/param_controls.h"
 
 void ModulationMatrix::Set(std::vector<Modulation> mappings, const std::vector<HostParam>& params) {
+    // A mapping edited in place (its amount dragged) goes on from where it was.
+    std::vector<float> envelope(mappings.size(), 0.0f);
+    for (std::size_t i = 0; i < mappings.size() && i < mappings_.size(); ++i)
+        if (mappings[i].index == mappings_[i].index && mappings[i].source == mappings_[i].source)
+            envelope[i] = envelope_[i];
     mappings_ = std::move(mappings);
     params_ = params;
-    envelope_.assign(mappings_.size(), 0.0f);
-    lastFrame_ = -1.0;
+    envelope_ = std::move(envelope);
 }
 
 float ModulationMatrix::Follow(float envelope, float target, float attackMs, float releaseMs,

@@ -153,8 +153,16 @@ void LiveView::DrawFrame(int fbWidth, int fbHeight) {
     for (const ViewAction& a : asked) PerformOrSay(a);
 }
 
-int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
+void LiveView::Modulate(std::vector<Modulation> mappings) {
+    mappings_ = std::move(mappings);
+    show_.SetModulations(mappings_, params_);
+    state_.mappings.clear();
+    for (const Modulation& m : mappings_) state_.mappings.push_back({m.control, m.source->name, m.amount, m.attackMs, m.releaseMs});
+}
+
+int LiveView::Run(std::vector<float> values, std::vector<Modulation> mappings, std::vector<ViewAction> script) {
     state_.values = std::move(values);
+    Modulate(std::move(mappings));
     state_.inputSource = o_.input;
     presetFolders_ = PresetFolders();
     state_.presets = FindPresets(presetFolders_);
@@ -214,6 +222,8 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
             controls.push_back({static_cast<FFUInt32>(i), state_.values[i]});
         const FrameInputs inputs = show_.Frame(clock_.time(), std::move(controls));
         state_.bpm = static_cast<float>(show_.tempo().bpm());
+        state_.levels = show_.levels();
+        state_.envelopes = show_.modulations().Envelopes();
         state_.barPhase = inputs.beat ? inputs.beat->barPhase : show_.tempo().BeatAt(clock_.time()).barPhase;
         session_->Upload(frame_);
         timer_.Begin(vgl_);

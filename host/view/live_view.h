@@ -43,7 +43,7 @@ public:
 
     // Opens the window and runs frames until quit, the window closes or
     // --frames; the process exit code.
-    int Run(std::vector<float> values, std::vector<ViewAction> script);
+    int Run(std::vector<float> values, std::vector<Modulation> mappings, std::vector<ViewAction> script);
 
     // Below this the effect gets no picture area worth drawing.
     static constexpr int kMinimumSide = 16;
@@ -61,6 +61,8 @@ private:
     // Keys and the panel: a failure goes to the status line.
     void PerformOrSay(const ViewAction& a);
     void Say(const std::string& message);
+    // The mappings from now on, to the core and the panel.
+    void Modulate(std::vector<Modulation> mappings);
     // An empty path is a name with the time in it.
     bool Screenshot(std::string path, std::string* error);
     // The rate videos play and recordings run at when the clock runs on the wall clock.
@@ -95,4 +97,5 @@ private:
     OverlayFigures figures_;
     std::uint32_t randomSeed_ = 1;
     std::vector<std::filesystem::path> presetFolders_;
+    std::vector<Modulation> mappings_;
 };

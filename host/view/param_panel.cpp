@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "host/core/modulation.h"
 #include "host/view/key_map.h"
 
 namespace {
@@ -115,6 +116,61 @@ void ParamPanel::DrawRow(const PanelRow& row, const PanelState& state,
     ImGui::PopID();
 }
 
+void ParamPanel::DrawMusic(PanelState& state, std::vector<ViewAction>& actions) const {
+    Section("Music moves controls");
+    // Each source's level now, as a row of thin bars.
+    std::size_t bar = 0;
+    for (const ModulationSource& s : ModulationSources()) {
+        if (!s.fromMusic) continue;
+        if (bar++ % 3 != 0) ImGui::SameLine();
+        const float level = state.levels[static_cast<std::size_t>(s.level)];
+        ImGui::ProgressBar(level, ImVec2(112.0f, 0.0f), s.name);
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", s.what);
+    }
+    const auto text = [](const PanelMapping& m) {
+        return ModulationText(m.control, m.source, m.amount, m.attackMs, m.releaseMs);
+    };
+    for (std::size_t i = 0; i < state.mappings.size(); ++i) {
+        PanelMapping m = state.mappings[i];
+        ImGui::PushID(static_cast<int>(i));
+        const float now = i < state.envelopes.size() ? state.envelopes[i] : 0.0f;
+        ImGui::ProgressBar(now, ImVec2(60.0f, 0.0f), "");
+        ImGui::SameLine();
+        ImGui::Text("%s by %s", m.control.c_str(), m.source.c_str());
+        ImGui::SameLine();
+        if (ImGui::SmallButton("remove")) actions.push_back({ViewAction::kUnmodulate, {}, static_cast<double>(i + 1), 0});
+        ImGui::SetNextItemWidth(120.0f);
+        bool changed = ImGui::SliderFloat("##amount", &m.amount, -1.0f, 1.0f, "amount %.2f");
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(110.0f);
+        changed |= ImGui::DragFloat("##attack", &m.attackMs, 1.0f, 0.0f, kLongestEnvelopeMs, "attack %.0f ms");
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(110.0f);
+        changed |= ImGui::DragFloat("##release", &m.releaseMs, 1.0f, 0.0f, kLongestEnvelopeMs, "release %.0f ms");
+        if (changed) actions.push_back({ViewAction::kModulate, text(m), 0.0, 0});
+        ImGui::PopID();
+    }
+    // A new mapping: a control, a source, an amount.
+    PanelMapping& adding = state.adding;
+    ImGui::SetNextItemWidth(150.0f);
+    if (ImGui::BeginCombo("##control", adding.control.empty() ? "control" : adding.control.c_str())) {
+        for (const HostParam& p : params_)
+            if (p.type != FF_TYPE_TEXT && p.type != FF_TYPE_EVENT && ImGui::Selectable(p.name.c_str()))
+                adding.control = p.name;
+        ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(110.0f);
+    if (ImGui::BeginCombo("##source", adding.source.empty() ? "source" : adding.source.c_str())) {
+        for (const ModulationSource& s : ModulationSources())
+            if (ImGui::Selectable(s.name)) adding.source = s.name;
+        ImGui::EndCombo();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("add") && !adding.control.empty() && !adding.source.empty())
+        actions.push_back({ViewAction::kModulate, text(adding), 0.0, 0});
+}
+
 std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clock, float x,
                                          float width, float height) const {
     std::vector<ViewAction> actions;
@@ -176,6 +232,8 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
     if (ImGui::Button("Reset all")) ask(ViewAction::kReset);
     ImGui::SameLine();
     ImGui::TextDisabled("double-click: default");
+
+    DrawMusic(state, actions);
 
     Section("Looks");
     ImGui::SetNextItemWidth(200.0f);

@@ -8,6 +8,7 @@
 
 #include "host/audio/beat_info.h"
 #include "host/core/param_descriptions.h"
+#include "host/core/music_levels.h"
 #include "host/core/plugin_library.h"
 #include "host/view/live_clock.h"
 #include "host/view/panel_layout.h"
@@ -21,6 +22,15 @@ struct HeardBeat {
     double sinceBeat = -1.0;  // seconds since its latest beat; negative before any
 };
 
+// One mapping of the music onto a control, as the panel edits it.
+struct PanelMapping {
+    std::string control;
+    std::string source;
+    float amount = 0.5f;
+    float attackMs = 10.0f;
+    float releaseMs = 200.0f;
+};
+
 struct PanelState {
     std::vector<float> values;            // by parameter index
     std::vector<std::string> displays;    // the plug-in's text for each value (code 7)
@@ -32,6 +42,10 @@ struct PanelState {
     std::string status;  // the last thing written or gone wrong
     bool recording = false;
     HeardBeat heard;
+    std::vector<PanelMapping> mappings;  // the mappings running
+    PanelMapping adding;                 // the one being made
+    LevelValues levels{};                // the music's, now
+    std::vector<float> envelopes;        // where each mapping is now, 0 to 1
     float bpm = 0.0f;       // the tempo the beat falls back to
     float barPhase = 0.0f;  // where the bar sent is now
 };
@@ -52,6 +66,8 @@ public:
 private:
     void DrawRow(const PanelRow& row, const PanelState& state,
                  std::vector<ViewAction>& actions) const;
+    // The music's levels, the mappings running and a row to add one.
+    void DrawMusic(PanelState& state, std::vector<ViewAction>& actions) const;
 
     const std::vector<HostParam>& params_;
     std::vector<PanelGroup> groups_;

@@ -27,6 +27,8 @@ struct ViewAction {
         kRecordStop,
         kRecordToggle,
         kToggleOverlay,
+        kModulate,     // text: CONTROL=SOURCE:AMOUNT[:ATTACK_MS[:RELEASE_MS]], replacing that control's mapping from that source
+        kUnmodulate,   // number: the mapping's place in the list; text "all": every mapping
         kRandomise,
         kReset,
         kWait,         // number: frames (scripts only)

@@ -1,6 +1,8 @@
 // What each user action does, whether a key, the panel or a script asked.
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "host/core/param_controls.h"
@@ -109,6 +111,35 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
             return recording_.Toggle("", *session_, FrameRate(), error);
         case ViewAction::kRecordToggle: return recording_.Toggle("", *session_, FrameRate(), error);
         case ViewAction::kToggleOverlay: overlay_ = !overlay_; return true;
+        case ViewAction::kModulate: {
+            Modulation m;
+            if (!ParseModulation(params_, a.text, m, error)) return false;
+            std::vector<Modulation> next = mappings_;
+            // One mapping a control and a source: editing one replaces it.
+            const auto same = std::find_if(next.begin(), next.end(), [&m](const Modulation& n) {
+                return n.index == m.index && n.source == m.source;
+            });
+            if (same != next.end()) *same = m;
+            else next.push_back(m);
+            Modulate(std::move(next));
+            return true;
+        }
+        case ViewAction::kUnmodulate: {
+            if (a.text == "all") {
+                Modulate({});
+                return true;
+            }
+            // Counted from 1, as the panel and a script show them.
+            const double place = a.text.empty() ? a.number : std::strtod(a.text.c_str(), nullptr);
+            if (!(place >= 1.0 && place <= static_cast<double>(mappings_.size()))) {
+                if (error) *error = "unmodulate takes all or a mapping's number, 1 to " + std::to_string(mappings_.size());
+                return false;
+            }
+            std::vector<Modulation> next = mappings_;
+            next.erase(next.begin() + static_cast<std::ptrdiff_t>(place) - 1);
+            Modulate(std::move(next));
+            return true;
+        }
         case ViewAction::kRandomise:
             state_.values = Randomised(params_, state_.values, randomSeed_++, descriptions_);
             return true;

@@ -7,6 +7,7 @@
 
 #include "host/core/command_failure.h"
 #include "host/core/fixed_step.h"
+#include "host/core/modulation.h"
 #include "host/core/param_settings.h"
 #include "host/core/plugin_library.h"
 #include "host/view/glfw_library.h"
@@ -57,6 +58,12 @@ int RunView(const ViewOptions& given) {
                 std::cerr << "fxhost: warning: " << w << "\n";
             for (const ParamSetting& s : resolved.settings) values[s.index] = s.value;
         }
+        std::vector<Modulation> mappings;
+        for (const std::string& text : o.modulate) {
+            Modulation m;
+            if (!ParseModulation(params, text, m, &error)) return CommandFailed(error);
+            mappings.push_back(m);
+        }
         if (!o.audio.empty()) {
             std::vector<ParamSetting> now;
             for (std::size_t i = 0; i < values.size(); ++i) now.push_back({params[i].index, values[i]});
@@ -71,7 +78,7 @@ int RunView(const ViewOptions& given) {
         if (o.fps > 0.0) SetFixedFrameStep(1.0 / o.fps);
 
         LiveView view(o, plugin, std::move(params));
-        return view.Run(std::move(values), std::move(script));
+        return view.Run(std::move(values), std::move(mappings), std::move(script));
     } catch (const std::exception& e) {
         return CommandFailed(std::string("unexpected failure: ") + e.what());
     }

@@ -12,6 +12,7 @@ struct ViewOptions {
     std::string library;
     std::string input;  // as render takes it, plus "camera" and /dev/videoN; empty: the performer
     std::vector<std::string> settings;  // NAME=VALUE
+    std::vector<std::string> modulate;  // CONTROL=SOURCE:AMOUNT[:ATTACK_MS[:RELEASE_MS]]
     std::string preset;
     std::string script;  // a file of timed actions (see view_script.h)
     int width = 0;       // a fixed effect size, shown scaled to fit; 0: the picture area's

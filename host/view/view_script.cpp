@@ -37,6 +37,8 @@ const Word kWords[] = {
     {"window-shot", ViewAction::kWindowShot, Word::kText},
     {"input", ViewAction::kInput, Word::kText},
     {"view", ViewAction::kView, Word::kText},
+    {"modulate", ViewAction::kModulate, Word::kText},
+    {"unmodulate", ViewAction::kUnmodulate, Word::kText},
     {"randomise", ViewAction::kRandomise, Word::kNone},
     {"reset", ViewAction::kReset, Word::kNone},
     {"wait", ViewAction::kWait, Word::kCount},

@@ -155,6 +155,8 @@ TEST(ParseScript, EachActionAndItsMistakes) {
         {"record stop", true, ViewAction::kRecordStop, "", 0},
         {"input clip.mp4", true, ViewAction::kInput, "clip.mp4", 0},
         {"view caustics", true, ViewAction::kView, "caustics", 0},
+        {"modulate Glow=bass:0.5:5:200", true, ViewAction::kModulate, "Glow=bass:0.5:5:200", 0},
+        {"unmodulate all", true, ViewAction::kUnmodulate, "all", 0},
         {"wait 0", true, ViewAction::kWait, "", 0},
         {"wait 12", true, ViewAction::kWait, "", 12},
         {"quit", true, ViewAction::kQuit, "", 0},
