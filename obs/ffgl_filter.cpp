@@ -18,12 +18,14 @@
 #include "obs/filter_settings.h"
 #include "obs/gl_lookup.h"
 #include "obs/library_cache.h"
+#include "obs/modulation_slots.h"
 #include "obs/source_capture.h"
 
 namespace {
 
 struct LoadedEffect {
     std::shared_ptr<PluginLibrary> library;
+    std::vector<HostParam> params;
     std::vector<Control> controls;
     std::size_t paramCount = 0;
     std::string status;
@@ -72,7 +74,8 @@ LoadedEffect LoadEffect(const std::string& path) {
     using SetLog = void (*)(PFNLog);
     if (auto setLog = reinterpret_cast<SetLog>(effect.library->Symbol("SetLogCallback")))
         setLog(LogFromEffect);
-    const std::vector<HostParam> params = effect.library->QueryParams();
+    effect.params = effect.library->QueryParams();
+    const std::vector<HostParam>& params = effect.params;
     ParamDescriptions descriptions;
     const std::string& id = effect.library->info().uniqueId;
     if (!descriptions.Load(DescriptionFiles(ModuleFolder()), id, &error))
@@ -100,6 +103,9 @@ void Update(void* data, obs_data_t* settings) {
     SetControlDefaults(settings, f->effect.controls);
     f->values = ReadControlValues(settings, f->effect.controls, f->effect.paramCount);
     f->audio.SetTempo(obs_data_get_double(settings, kBpmKey));
+    std::vector<std::string> problems;
+    f->audio.SetModulations(ReadModulationSlots(settings, f->effect.params, &problems), f->effect.params);
+    for (const std::string& problem : problems) blog(LOG_WARNING, "[FFGL Effect] %s", problem.c_str());
     const char* beatSource = obs_data_get_string(settings, kBeatSourceKey);
     f->audio.Follow(beatSource ? beatSource : "");
 }
@@ -131,6 +137,7 @@ void GetDefaults(obs_data_t* settings) {
     obs_data_set_default_string(settings, kLibraryPathKey, DefaultLibraryPath().c_str());
     obs_data_set_default_double(settings, kBpmKey, kDefaultTempo);
     obs_data_set_default_string(settings, kBeatSourceKey, "");
+    SetModulationDefaults(settings);
 }
 
 bool LibraryChanged(void*, obs_properties_t* props, obs_property_t*, obs_data_t* settings) {

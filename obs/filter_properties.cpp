@@ -1,5 +1,7 @@
 #include "obs/filter_properties.h"
 
+#include "obs/modulation_slots.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -68,6 +70,7 @@ void AddEffectControls(obs_properties_t* props, const std::vector<Control>& cont
         }
         AddDescribedControl(obs_property_group_content(group), c);
     }
+    if (!failed) AddModulationSlots(props, controls);
 }
 
 void RemoveEffectControls(obs_properties_t* props) {

@@ -23,6 +23,10 @@ recording:
                set to take its beat from it, logs the track's tempo; a script
                then removes the source and the filter falls back to its fixed
                tempo without OBS crashing
+  modulate     a media source plays a recorded loop; two sources side by side
+               hear it, the left with Glow mapped to the bass: the left's
+               brightness in the recording follows the bass of the recorded
+               sound, the right's does not
 
 The module comes from the build (--module, --module-data, --plugin) or, as a
 user installs it from a release, from the archive's install-obs.sh
@@ -308,6 +312,64 @@ def check_beat(home, bpm=TRACK_BPM, tolerance=1.0):
         fail("the filter still reports a tempo from a removed source")
 
 
+# Glow mapped to the bass, strongly, with a release shorter than a beat.
+GLOW_ON_BASS = {"modulate_1_control": "Glow", "modulate_1_source": "bass",
+                "modulate_1_amount": 0.9, "modulate_1_attack": 5, "modulate_1_release": 120}
+MODULATE_SECONDS = 10
+# How far the left's brightness must follow the bass (a correlation), and
+# stand above the right's, which moves only with the strands.
+FOLLOWS_MIN = 0.3
+FOLLOWS_MARGIN = 0.2
+
+
+def series(cmd, size, unpack):
+    """Values from a raw stream that ffmpeg writes to its output."""
+    raw = subprocess.run(cmd, check=True, capture_output=True).stdout
+    return [unpack(raw[i:i + size]) for i in range(0, len(raw) - size + 1, size)]
+
+
+def correlation(a, b):
+    n = min(len(a), len(b))
+    a, b = a[:n], b[:n]
+    ma, mb = sum(a) / n, sum(b) / n
+    cov = sum((x - ma) * (y - mb) for x, y in zip(a, b))
+    va = sum((x - ma) ** 2 for x in a)
+    vb = sum((y - mb) ** 2 for y in b)
+    return cov / ((va * vb) ** 0.5) if va > 0 and vb > 0 else 0.0
+
+
+def check_glow_follows_bass(recording):
+    """Per frame: each source's mean brightness, and the recorded sound's bass."""
+    import struct
+    skip = ["-ss", "2"]  # past the tracker's first second and OBS's start-up
+    brightness = []
+    for x in (0, WIDTH):
+        brightness.append(series(
+            ["ffmpeg", "-v", "error"] + skip + ["-i", recording, "-vf",
+             "crop=%d:%d:%d:0,scale=32:18,format=gray" % (WIDTH, HEIGHT, x), "-f", "rawvideo", "-"],
+            32 * 18, lambda frame: sum(frame) / len(frame)))
+    per_frame = 48000 // 30
+    bass = series(["ffmpeg", "-v", "error"] + skip + ["-i", recording, "-vn", "-ac", "1", "-ar", "48000",
+                   "-af", "lowpass=f=150,lowpass=f=150", "-f", "f32le", "-"],
+                  4 * per_frame,
+                  lambda block: (sum(v * v for v in struct.unpack("<%df" % per_frame, block)) / per_frame) ** 0.5)
+    # What the mapping makes of the bass: up at once, down over its release.
+    import math
+    fall = math.exp(-1000.0 / 30.0 / GLOW_ON_BASS["modulate_1_release"])
+    expected = []
+    for level in bass:
+        expected.append(max(level, expected[-1] * fall if expected else 0.0))
+    # The picture trails the sound in the recording: OBS's own latency, and
+    # software GL drawing a frame of the effect only every few frames.
+    best = []
+    for side in brightness:
+        best.append(max(correlation(side[lag:], expected) for lag in range(0, 6)))
+    print("brightness against the bass: left (Glow on bass) %.2f, right (no mapping) %.2f"
+          % tuple(best))
+    if best[0] < FOLLOWS_MIN or best[0] < best[1] + FOLLOWS_MARGIN:
+        fail("the left source's Glow does not follow the bass of the music")
+
+
 def crop_source(args, frame, x, out):
     """A frame-sized picture of the source at column x, cut from the recording."""
     run(["ffmpeg", "-v", "error", "-y", "-i", frame, "-vf",
@@ -331,7 +393,8 @@ def check_key_order(args, frame, green, performer):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["effect", "bad_library", "two_filters", "beat", "key"])
+    parser.add_argument("case", choices=["effect", "bad_library", "two_filters", "beat", "key",
+                                         "modulate"])
     paths = ["obs", "xvfb", "plugin", "fxhost", "picture-tool", "work"]
     for option in paths:
         parser.add_argument("--" + option, required=True)
@@ -395,14 +458,25 @@ def main():
         script = os.path.join(args.work, "remove_music.lua")
         with open(script, "w") as f:
             f.write(REMOVE_SCRIPT)
+    if args.case == "modulate":
+        if not args.music or not os.path.exists(args.music):
+            print("no recorded loop at %s (the beat evaluation did not fetch it)" % args.music)
+            sys.exit(77)
+        music = os.path.abspath(args.music)
+        left = filter_settings(args.plugin, SETTINGS)
+        left.update({"beat_source": "Music"}, **GLOW_ON_BASS)
+        right = filter_settings(args.plugin, SETTINGS)
+        right.update({"beat_source": "Music"})
+        sources = [("Left", 0, left), ("Right", WIDTH, right)]
+        canvas = 2 * WIDTH
     config = write_config(home, green if args.case == "key" else picture, record_dir, sources,
                           canvas, music, script)
     if args.installer:
         install_with_installer(home, config, args)
     else:
         install_module(config, args)
-    recording = record(args, home, record_dir,
-                       BEAT_RECORD_SECONDS if args.case == "beat" else RECORD_SECONDS)
+    seconds = {"beat": BEAT_RECORD_SECONDS, "modulate": MODULATE_SECONDS}.get(args.case, RECORD_SECONDS)
+    recording = record(args, home, record_dir, seconds)
     check_log(home, ["obs-ffgl-host"])
     if args.case == "beat":
         if args.music:
@@ -414,6 +488,9 @@ def main():
         check_saved_settings(config, sources[0][2])
         check_log(home, ["[FFGL Effect] loaded " + os.path.join(
             config, "plugins", "obs-ffgl-host", "bin", "64bit", os.path.basename(args.plugin))])
+    if args.case == "modulate":
+        check_glow_follows_bass(recording)
+        return
     extract_frame(recording, frame)
     if args.case == "key":
         check_key_order(args, frame, green, picture)
