@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "host/core/tempo_range.h"
+
 namespace {
 // What a tempo given by hand or heard may be.
-constexpr double kSlowestTempo = 20.0;
-constexpr double kFastestTempo = 400.0;
+constexpr double kSlowestTempo = kTempoRange.slowest;
+constexpr double kFastestTempo = kTempoRange.fastest;
 // Taps further apart than this start a new series.
 constexpr double kTapGap = 2.0;
 }  // namespace

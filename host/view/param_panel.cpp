@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "host/platform/platform.h"
 #include "host/view/key_map.h"
 
 namespace {
@@ -207,8 +208,8 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
     Section("Inside the effect");
     if (state.debugViews.empty()) {
         ImGui::TextWrapped(
-            "Pass times and debug views need the profiling build "
-            "(build/profile/Qimlab_Silkrun.so).");
+            "Pass times and debug views need the profiling build (build/profile/%s).",
+            platform::PluginFileName());
     } else {
         int shown = state.debugView;
         ImGui::SetNextItemWidth(200.0f);
