@@ -6,7 +6,7 @@ namespace fx {
 
 // The tempos a host may send: anything else keeps the previous tempo. Host
 // tools that find a tempo themselves ask the same question before sending it.
-inline bool AcceptsTempo(float tempo) { return tempo > 1.0f && tempo < 1000.0f; }
+constexpr bool AcceptsTempo(float tempo) { return tempo > 1.0f && tempo < 1000.0f; }
 
 struct BeatState {
     float barPhase;

@@ -15,8 +15,9 @@
 #include "host/commands/render_command.h"
 #include "host/core/modulation_sources.h"
 #include "host/core/chroma_key.h"
-#include "host/core/executable_path.h"
 #include "host/core/plugin_library.h"
+#include "host/core/tempo_range.h"
+#include "host/platform/platform.h"
 #include "host/validate/validator.h"
 #include "silkrun_version.h"
 #if defined(FXHOST_HAS_VIEW)
@@ -29,15 +30,13 @@ namespace {
 // else (in a build tree) by its build path; a bare name leaves the search to
 // the system, which on Windows starts beside fxhost.exe.
 std::string DefaultLibrary() {
-    const std::filesystem::path beside = ExecutableFolder() / FXHOST_DEFAULT_PLUGIN;
+    const std::filesystem::path folder = platform::ExecutableFolder();
+    const std::filesystem::path beside = folder / platform::PluginFileName();
     std::error_code failure;
-    if (!ExecutableFolder().empty() && std::filesystem::is_regular_file(beside, failure))
+    if (!folder.empty() && std::filesystem::is_regular_file(beside, failure))
         return beside.string();
-#if defined(FXHOST_DEFAULT_PLUGIN_PATH)
-    return FXHOST_DEFAULT_PLUGIN_PATH;
-#else
-    return FXHOST_DEFAULT_PLUGIN;
-#endif
+    if (const char* built = platform::BuildTreePluginPath()) return built;
+    return platform::PluginFileName();
 }
 
 // "WxH" with nothing after it: a trailing character makes the size a typo, not a size.
@@ -46,15 +45,17 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &extra) == 2;
 }
 
-// A tempo is a number of beats a minute above zero: 0 BPM has no beat to send.
+// A tempo given by hand: what the fixed tempo takes (kTempoRange).
+const std::string kTempoRangeText = kTempoRange.Text();
 const CLI::Validator kTempo(
     [](std::string& text) {
         double bpm = 0.0;
         char extra = 0;
-        if (std::sscanf(text.c_str(), "%lf%c", &bpm, &extra) == 1 && bpm > 0.0) return std::string();
-        return "must be a tempo above 0 BPM, not " + text;
+        if (std::sscanf(text.c_str(), "%lf%c", &bpm, &extra) == 1 && kTempoRange.Holds(bpm))
+            return std::string();
+        return "must be a tempo from " + kTempoRangeText + ", not " + text;
     },
-    "BPM > 0");
+    kTempoRangeText);
 
 // A length given by hand; 0 and below would silently fall back to a default.
 const CLI::Validator kLength(

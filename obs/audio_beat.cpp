@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/core/live_music.h"
+#include "host/core/tempo_range.h"
 
 namespace {
 
@@ -130,7 +131,9 @@ FrameInputs AudioBeat::Frame(uint64_t nowNs, std::vector<ParamSetting> controls)
 
 void AudioBeat::SetTempo(double bpm) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (bpm != core_.tempo().bpm() || !core_.tempoSet()) core_.SetTempo(bpm);
+    // The slider's values below the slowest tempo mean no tempo, as 0 does.
+    if (!kTempoRange.Holds(bpm)) core_.SetTempo(0.0);
+    else if (bpm != core_.tempo().bpm() || !core_.tempoSet()) core_.SetTempo(bpm);
 }
 
 void AudioBeat::SetModulations(std::vector<Modulation> mappings, const std::vector<HostParam>& params) {

@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "host/core/beat_source.h"
+#include "host/core/host_gl.h"
 #include "host/core/param_settings.h"
+#include "host/core/tempo_range.h"
+#include "host/platform/platform.h"
 #include "obs/audio_beat.h"
 #include "obs/control_layout.h"
 #include "obs/default_library.h"
 #include "obs/effect_instance.h"
 #include "obs/filter_properties.h"
 #include "obs/filter_settings.h"
-#include "obs/gl_lookup.h"
 #include "obs/library_cache.h"
 #include "obs/modulation_slots.h"
 #include "obs/source_capture.h"
@@ -62,7 +64,7 @@ void LogFromEffect(char* message) { blog(LOG_INFO, "[FFGL Effect] effect: %s", m
 LoadedEffect LoadEffect(const std::string& path) {
     LoadedEffect effect;
     std::string error;
-    ShareWindowSystemLibraries();
+    platform::ShareWindowSystemLibraries();
     effect.library = AcquireLibrary(path, &error);
     if (!effect.library) {
         effect.failed = true;
@@ -159,14 +161,21 @@ std::string BeatStatus(FfglFilter& f) {
     return status;
 }
 
+// The file chooser's filter: effect libraries as this system names them.
+const std::string kEffectFileFilter =
+    std::string("FFGL effect (") + platform::LibraryFilePattern() + ")";
+// The slider's label: the tempos it sends, and what it means below them.
+const std::string kTempoLabel = "Tempo (" + kTempoRange.Text() + "; 0: none)";
+
 obs_properties_t* GetProperties(void* data) {
     auto* f = static_cast<FfglFilter*>(data);
     obs_properties_t* props = obs_properties_create();
-    obs_property_t* path = obs_properties_add_path(props, kLibraryPathKey, "Effect library",
-                                                   OBS_PATH_FILE, "FFGL effect (*.so)", nullptr);
+    obs_property_t* path = obs_properties_add_path(
+        props, kLibraryPathKey, "Effect library", OBS_PATH_FILE, kEffectFileFilter.c_str(), nullptr);
     obs_property_set_modified_callback2(path, LibraryChanged, f);
     obs_property_t* bpm =
-        obs_properties_add_float_slider(props, kBpmKey, "Tempo (BPM, 0: none)", 0.0, 300.0, 0.1);
+        obs_properties_add_float_slider(props, kBpmKey, kTempoLabel.c_str(),
+                                        kTempoSliderRange.slowest, kTempoSliderRange.fastest, 0.1);
     obs_property_float_set_suffix(bpm, " BPM");
     if (f) AddBeatSourceList(props, BeatStatus(*f));
     if (f) {
@@ -178,11 +187,20 @@ obs_properties_t* GetProperties(void* data) {
 
 enum gs_color_space ColorSpace(void*, size_t, const enum gs_color_space*) { return GS_CS_SRGB; }
 
+// The host's GL table, filled once, on the graphics thread the first time a
+// filter renders; null when an entry point is missing. OBS's window-system
+// libraries are shared first, so the lookup finds OBS's context.
+const hostgl::Api* HostGL() {
+    static hostgl::Api api;
+    static const bool complete =
+        (platform::ShareWindowSystemLibraries(), hostgl::Load(api, platform::GLProcAddress));
+    return complete ? &api : nullptr;
+}
+
 bool RenderEffect(FfglFilter* f, uint32_t cx, uint32_t cy) {
+    if (gs_get_device_type() != GS_DEVICE_OPENGL) return false;
     const hostgl::Api* gl = HostGL();
-    if (gs_get_device_type() != GS_DEVICE_OPENGL || !gl) return false;
-    static const bool shared = (ShareWindowSystemLibraries(), true);
-    (void)shared;
+    if (!gl) return false;
 
     std::vector<float> values;
     std::shared_ptr<PluginLibrary> library;

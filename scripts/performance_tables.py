@@ -46,7 +46,9 @@ _PASSES = []
 
 
 def passes():
-    """The effect's passes in render order, as its profiling build names them."""
+    """The effect's passes in render order, as its profiling build names them
+    (`fxhost bench --json` reports its pass-times export's names as pass_order):
+    the build's own list, never one typed here."""
     if not _PASSES:
         _PASSES.extend(bench(64, 36, [], 1)["pass_order"])
     return _PASSES
@@ -177,7 +179,7 @@ def warm_up_text(figures):
     shown = rows.get("first instance: frames that showed the input", {}).get("count", 0)
     lines = []
     if shown and len(start) > shown:
-        names = [row for row in PASS_ORDER][:int(shown)]
+        names = passes()[:int(shown)]
         costs = ", ".join(f"{n} {ms:.0f} ms ({ms / steady:.1f})" for n, ms in zip(names, start))
         lines.append(
             f"With the cache off, each frame that showed the input made one program draw for the "
@@ -196,9 +198,6 @@ def warm_up_text(figures):
             f"that find nothing to do (a few one-pixel draws a frame, several frames), after "
             f"which the frames do nothing but the effect.")
     return " ".join(lines)
-
-
-PASS_ORDER = ["sim", "strand", "flow", "comb", "light", "composite"]
 
 
 def hitch_section(plugin, before=None, before_label="the earlier build", data=None):
@@ -319,6 +318,10 @@ def main():
     args = parser.parse_args()
 
     if args.hitches_only:
+        # The profiling build names the passes the warm-up text goes through.
+        for needed in [FXHOST, PLUGIN]:
+            if not os.path.exists(needed):
+                sys.exit(f"{needed} is missing: build first (bash scripts/build.sh)")
         title, lines = hitch_section(RELEASE_PLUGIN, args.before, args.before_label,
                                      args.hitch_data)
         replace_section(OUT, title, lines)

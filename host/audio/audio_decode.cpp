@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/media/frame_input.h"
+#include "host/platform/platform.h"
 
 namespace {
 
@@ -48,9 +49,11 @@ bool DecodeAudioFile(const std::string& path, int sampleRate, std::vector<float>
 
 bool AudioStream::OpenCapture(int sampleRate, std::string* error) {
     if (!NeedFfmpeg("listening to the capture device", error)) return false;
-    for (const char* system : {"pulse", "alsa"}) {
-        std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "quiet", "-f", system,
-                                         "-i", "default"};
+    std::string tried;
+    for (const platform::CaptureInput& input : platform::CaptureInputs()) {
+        tried += (tried.empty() ? "" : " and ") + std::string(input.system);
+        std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "quiet", "-f",
+                                         input.format, "-i", input.device};
         for (std::string& a : MonoFloatOutput(sampleRate)) argv.push_back(std::move(a));
         if (!Launch(argv, nullptr)) continue;
         // ffmpeg quits at once when the device is not there: wait briefly for
@@ -66,7 +69,9 @@ bool AudioStream::OpenCapture(int sampleRate, std::string* error) {
         if (running_) return true;
         Stop();
     }
-    if (error) *error = "no audio capture device answered (tried PulseAudio and ALSA defaults)";
+    if (error)
+        *error = tried.empty() ? "ffmpeg has no default audio capture device on this system"
+                               : "no audio capture device answered (tried " + tried + " defaults)";
     return false;
 }
 

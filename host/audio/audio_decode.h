@@ -28,8 +28,9 @@ public:
     AudioStream& operator=(const AudioStream&) = delete;
     ~AudioStream() { Stop(); }
 
-    // The default capture device, through PulseAudio or else ALSA. False with a
-    // message when neither gives any sound.
+    // The default capture device, through each of the system's capture inputs
+    // in turn (platform::CaptureInputs: PulseAudio, else ALSA, on Linux).
+    // False with a message when none gives any sound.
     bool OpenCapture(int sampleRate, std::string* error);
     // Moves what has arrived since the last call to the end of samples.
     void Take(std::vector<float>& samples);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/audio/between_frames.h"
+#include "host/core/tempo_range.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ double PriorWeight(double bpm, const TempoPrior& prior) {
 
 TempoEvidence::TempoEvidence(const float* strength, const float* snare, std::size_t count, double frameRate)
     : count_(count), frameRate_(frameRate) {
-    const double longest = 60.0 * frameRate / kSlowestBpm;
+    const double longest = 60.0 * frameRate / kTempoSearchRange.slowest;
     // At least two of the slowest beats must fit in the stretch.
     if (count < static_cast<std::size_t>(2.0 * longest) + 2) return;
 
@@ -145,7 +146,7 @@ TempoEvidence::TempoEvidence(const float* strength, const float* snare, std::siz
     // Tempos on a grid of 0.5 %, each scored by the periodicity at its beat,
     // its half bar and its bar: music repeats in bars, so a tempo whose bar
     // is no period of the music (two thirds of the true one, say) scores low.
-    for (double bpm = kSlowestBpm; bpm <= kFastestBpm; bpm *= 1.005) {
+    for (double bpm = kTempoSearchRange.slowest; bpm <= kTempoSearchRange.fastest; bpm *= 1.005) {
         const double period = 60.0 * frameRate / bpm;
         double sum = 0.0, weights = 0.0;
         for (double multiple : {1.0, 2.0, 4.0}) {

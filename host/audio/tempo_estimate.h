@@ -3,6 +3,7 @@
 // (its autocorrelation), weighed by a prior over the tempos listeners tap, so
 // that the choice between a tempo, its half and its double is settled by the
 // evidence where there is some and by the prior where there is none.
+// Tempos are looked for in kTempoSearchRange (host/core/tempo_range.h).
 #include <cstddef>
 #include <vector>
 
@@ -23,10 +24,6 @@ struct TempoEstimate {
 };
 
 constexpr float kTempoConfident = 0.5f;
-
-// Tempos are looked for between these.
-constexpr double kSlowestBpm = 50.0;
-constexpr double kFastestBpm = 220.0;
 
 // What count frames of onset strength say of their tempo before any prior:
 // how periodic the strength is at each lag, and the snare's strength alone

@@ -19,7 +19,6 @@
 #endif
 
 #include "host/core/command_failure.h"
-#include "host/core/executable_path.h"
 #include "host/core/frame_driver.h"
 #include "host/core/headless_host.h"
 #include "host/core/host_target.h"
@@ -28,6 +27,7 @@
 #include "host/core/param_settings.h"
 #include "host/media/performer.h"
 #include "host/media/subprocess.h"
+#include "host/platform/platform.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Change {
 std::vector<Change> StageSwitches(const std::vector<HostParam>& params, const std::string& pluginId) {
     ParamDescriptions descriptions;
     std::string error;
-    if (!descriptions.Load(DescriptionFiles(ExecutableFolder()), pluginId, &error))
+    if (!descriptions.Load(DescriptionFiles(platform::ExecutableFolder()), pluginId, &error))
         std::cerr << "fxhost: warning: " << error << "\n";
     std::vector<Change> changes;
     for (const HostParam& p : params)
@@ -135,8 +135,7 @@ nlohmann::json Row(const std::string& event, double ms) { return {{"event", even
 #if !defined(_WIN32)
 // Runs this fxhost again as a probe, with the environment as set now.
 bool RunProbe(const BenchOptions& o, nlohmann::json& figures, std::string* error) {
-    std::error_code ignored;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+    const std::string self = platform::ExecutablePath().string();
     Subprocess probe;
     const std::vector<std::string> argv = {self.empty() ? "fxhost" : self, "bench", o.library,
                                            "--size", std::to_string(o.width) + "x" + std::to_string(o.height),

@@ -139,7 +139,6 @@ int RunRender(const RenderOptions& options) {
                                                 (o.seconds > 0.0 ? o.seconds : kDefaultSeconds) * o.fps)));
     std::string error;
     if (!o.key.empty() && !ParseKeyColor(o.key, o.chromaKey, &error)) return CommandFailed(error);
-    if (o.bpm > 0.0 && !FixedTempo().SetBpm(o.bpm)) return CommandFailed("--bpm is out of the tempo range");
     if (o.output.empty() && o.contactSheet.empty())
         return CommandFailed("nothing to write: give --output and/or --contact-sheet");
     for (const std::string& path : {o.output, o.contactSheet})

@@ -2,16 +2,15 @@
 
 #include <cmath>
 
+#include "host/core/tempo_range.h"
+
 namespace {
-// What a tempo given by hand or heard may be.
-constexpr double kSlowestTempo = 20.0;
-constexpr double kFastestTempo = 400.0;
 // Taps further apart than this start a new series.
 constexpr double kTapGap = 2.0;
 }  // namespace
 
 bool FixedTempo::SetBpm(double bpm) {
-    if (!(bpm >= kSlowestTempo && bpm <= kFastestTempo)) return false;
+    if (!kTempoRange.Holds(bpm)) return false;
     bpm_ = bpm;
     return true;
 }

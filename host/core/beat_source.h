@@ -23,7 +23,7 @@ public:
 // until a tap or a followed beat moves it).
 class FixedTempo final : public BeatSource {
 public:
-    // The tempo as the caller checked it (render takes any positive --bpm).
+    // The tempo as the caller checked it (within kTempoRange).
     explicit FixedTempo(double bpm = kDefaultTempo) : bpm_(bpm) {}
 
     // A tempo typed by hand; false (and unchanged) outside what a tempo may be.

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr EGLint kGlRenderer = 0x1F01;
-
 // Displays to try, best first: a real GPU, then Mesa's surfaceless platform,
 // then whatever the default display is.
 std::vector<EGLDisplay> CandidateDisplays() {
@@ -93,15 +91,4 @@ void HostGLContext::Destroy() {
     // The display stays initialised for the life of the process: terminating it
     // would unload the driver, and leak reports would lose the driver's names.
     display_ = nullptr;
-}
-
-void* HostGLContext::GetProc(const char* name) {
-    return reinterpret_cast<void*>(eglGetProcAddress(name));
-}
-
-std::string HostGLContext::Renderer() const {
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(GetProc("glGetString"));
-    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
-    return text ? reinterpret_cast<const char*>(text) : "";
 }

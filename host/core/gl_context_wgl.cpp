@@ -2,8 +2,6 @@
 // reach wglCreateContextAttribsARB, then an OpenGL 4.1 core context.
 #include <windows.h>
 
-#include <cstdint>
-
 #include "host/core/gl_context.h"
 
 namespace {
@@ -12,7 +10,6 @@ constexpr int kContextMajorVersion = 0x2091;
 constexpr int kContextMinorVersion = 0x2092;
 constexpr int kContextProfileMask = 0x9126;
 constexpr int kContextCoreProfileBit = 0x0001;
-constexpr unsigned kGlRenderer = 0x1F01;
 
 using CreateContextAttribs = HGLRC(WINAPI*)(HDC, HGLRC, const int*);
 
@@ -93,22 +90,4 @@ void HostGLContext::Destroy() {
     device_ = nullptr;
     if (display_) DestroyWindow(static_cast<HWND>(display_));
     display_ = nullptr;
-}
-
-void* HostGLContext::GetProc(const char* name) {
-    void* address = reinterpret_cast<void*>(wglGetProcAddress(name));
-    const auto bits = reinterpret_cast<std::intptr_t>(address);
-    if (bits == 0 || bits == 1 || bits == 2 || bits == 3 || bits == -1) {
-        // OpenGL 1.1 functions come from opengl32.dll itself.
-        HMODULE opengl = GetModuleHandleA("opengl32.dll");
-        address = opengl ? reinterpret_cast<void*>(GetProcAddress(opengl, name)) : nullptr;
-    }
-    return address;
-}
-
-std::string HostGLContext::Renderer() const {
-    using GetString = const unsigned char*(WINAPI*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(GetProc("glGetString"));
-    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
-    return text ? reinterpret_cast<const char*>(text) : "";
 }

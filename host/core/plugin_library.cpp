@@ -3,56 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "host/platform/platform.h"
 
 namespace {
-
-#if !defined(_WIN32)
-// Leak reports need the code that allocated to stay mapped after an unload.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kKeepMapped = RTLD_NODELETE;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kKeepMapped = RTLD_NODELETE;
-#else
-constexpr int kKeepMapped = 0;
-#endif
-#else
-constexpr int kKeepMapped = 0;
-#endif
-#endif
-
-void* OpenModule(const std::string& path, std::string* error) {
-#if defined(_WIN32)
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (!module && error) *error = "cannot load " + path;
-    return reinterpret_cast<void*>(module);
-#else
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
-    if (!module && error) *error = dlerror();
-    return module;
-#endif
-}
-
-void* FindSymbol(void* module, const char* name) {
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
-#else
-    return dlsym(module, name);
-#endif
-}
-
-void CloseModule(void* module) {
-#if defined(_WIN32)
-    FreeLibrary(static_cast<HMODULE>(module));
-#else
-    dlclose(module);
-#endif
-}
 
 std::string Fixed(const char* chars, std::size_t size) {
     std::size_t n = 0;
@@ -101,9 +54,9 @@ bool KnownParamType(FFUInt32 type) { return std::strcmp(ParamTypeName(type), "un
 
 bool PluginLibrary::Load(const std::string& path, std::string* error) {
     Unload();
-    module_ = OpenModule(path, error);
+    module_ = platform::OpenLibrary(path, error);
     if (!module_) return false;
-    plugMain_ = reinterpret_cast<PlugMain>(FindSymbol(module_, "plugMain"));
+    plugMain_ = reinterpret_cast<PlugMain>(platform::LibrarySymbol(module_, "plugMain"));
     auto fail = [&](const std::string& why) {
         if (error) *error = path + ": " + why;
         Unload();
@@ -136,13 +89,13 @@ bool PluginLibrary::Load(const std::string& path, std::string* error) {
 void PluginLibrary::Unload() {
     if (initialised_) Call(FF_DEINITIALISE, 0);
     initialised_ = false;
-    if (module_) CloseModule(module_);
+    if (module_) platform::CloseLibrary(module_);
     module_ = nullptr;
     plugMain_ = nullptr;
 }
 
 void* PluginLibrary::Symbol(const char* name) const {
-    return module_ ? FindSymbol(module_, name) : nullptr;
+    return module_ ? platform::LibrarySymbol(module_, name) : nullptr;
 }
 
 FFMixed PluginLibrary::Call(FFUInt32 code, FFUInt32 number, FFInstanceID instance) const {

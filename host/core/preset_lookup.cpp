@@ -4,7 +4,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "host/core/executable_path.h"
+#include "host/platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +29,7 @@ bool EndsWithJson(const std::string& value) {
 
 std::vector<fs::path> PresetFolders() {
     std::vector<fs::path> folders;
-    const fs::path beside = ExecutableFolder();
+    const fs::path beside = platform::ExecutableFolder();
     if (!beside.empty()) folders.push_back(beside / "presets");
 #if defined(FXHOST_PROJECT_PRESETS)
     folders.push_back(FXHOST_PROJECT_PRESETS);

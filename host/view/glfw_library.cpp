@@ -1,10 +1,11 @@
 #include "host/view/glfw_library.h"
 
 #include <GLFW/glfw3.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <iostream>
+
+#include "host/platform/platform.h"
 
 // Every GLFW function fxhost calls, with its parameters and the names that
 // pass them on. A call to one that is missing here fails to link, so the list
@@ -65,7 +66,6 @@
 
 namespace {
 
-constexpr const char* kGlfwSoname = "libglfw.so.3";
 constexpr const char* kInstallAdvice =
     "install GLFW 3.3 or later with your package manager (Debian, Ubuntu: sudo apt install "
     "libglfw3; Fedora: sudo dnf install glfw; Arch: sudo pacman -S glfw). The other fxhost "
@@ -82,18 +82,18 @@ GlfwFunctions g_glfw;
 // The library stays open for the life of the process: GLFW keeps callbacks
 // and threads of its own that must not outlive its code.
 bool Open(std::string* message) {
-    void* library = dlopen(kGlfwSoname, RTLD_NOW | RTLD_LOCAL);
+    const char* file = platform::GlfwLibraryName();
+    std::string reason;
+    void* library = platform::OpenLibrary(file, &reason);
     if (!library) {
-        const char* reason = dlerror();
-        *message = std::string("fxhost view needs the GLFW library (") + kGlfwSoname +
-                   "), which cannot be loaded: " + (reason ? reason : "not found") + ". " +
-                   kInstallAdvice;
+        *message = std::string("fxhost view needs the GLFW library (") + file +
+                   "), which cannot be loaded: " + reason + ". " + kInstallAdvice;
         return false;
     }
 #define FXHOST_GLFW_LOOKUP(result, name, parameters, arguments)                                \
-    g_glfw.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                  \
+    g_glfw.name = reinterpret_cast<decltype(&::name)>(platform::LibrarySymbol(library, #name)); \
     if (!g_glfw.name) {                                                                        \
-        *message = std::string("the installed ") + kGlfwSoname + " lacks " #name ": " +       \
+        *message = std::string("the installed ") + file + " lacks " #name ": " +              \
                    kInstallAdvice;                                                             \
         return false;                                                                          \
     }

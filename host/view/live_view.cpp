@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <iostream>
 
-#include "host/core/executable_path.h"
 #include "host/core/fit_rect.h"
 #include "host/core/host_target.h"
 #include "host/core/preset_lookup.h"
+#include "host/platform/platform.h"
 #include "host/view/key_map.h"
 #include "host/view/live_input.h"
 #include "host/view/preset_store.h"
@@ -26,7 +26,7 @@ ParamDescriptions LiveView::LoadDescriptions(const HostPluginInfo& info) {
     ParamDescriptions descriptions;
     std::string error;
     // Without the file the panel still works, only without words.
-    if (!descriptions.Load(DescriptionFiles(ExecutableFolder()), info.uniqueId, &error))
+    if (!descriptions.Load(DescriptionFiles(platform::ExecutableFolder()), info.uniqueId, &error))
         std::cerr << "fxhost: warning: " << error << "\n";
     return descriptions;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "host/core/modulation.h"
+#include "host/platform/platform.h"
 #include "host/view/key_map.h"
 
 namespace {
@@ -265,8 +266,8 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
     Section("Inside the effect");
     if (state.debugViews.empty()) {
         ImGui::TextWrapped(
-            "Pass times and debug views need the profiling build "
-            "(build/profile/Qimlab_Silkrun.so).");
+            "Pass times and debug views need the profiling build (build/profile/%s).",
+            platform::PluginFileName());
     } else {
         int shown = state.debugView;
         ImGui::SetNextItemWidth(200.0f);

@@ -319,7 +319,10 @@ const ErrorCase kErrorCases[] = {
     {"NegativeSeconds", {"--seconds", "-1", "--output", "{out}/o.png"}, kCommandLineError,
      {"--seconds", "must be a length above 0 seconds, not -1"}},
     {"ZeroTempo", {"--bpm", "0", "--output", "{out}/o.png"}, kCommandLineError,
-     {"--bpm", "must be a tempo above 0 BPM, not 0"}},
+     {"--bpm", "must be a tempo from 20 to 400 BPM, not 0"}},
+    // What the fixed tempo would refuse is refused here, not sent regardless.
+    {"TempoAboveTheRange", {"--bpm", "401", "--output", "{out}/o.png"}, kCommandLineError,
+     {"--bpm", "must be a tempo from 20 to 400 BPM, not 401"}},
     // One side past the driver's largest texture (16384 on Mesa and most GPUs).
     {"SizeBeyondTheDriver", {"--size", "16385x16", "--output", "{out}/o.png"}, 1,
      {"16385x16 is larger than this OpenGL driver allows", "pixels a side"}},

@@ -370,7 +370,10 @@ TEST_F(FxhostView, FailuresSayWhyAndExitNonZero) {
          false,
          {FXHOST_PATH, "view", "--key", "purple"},
          {"--key takes green, blue or a colour as #rrggbb"}},
-        {"no tempo", false, {FXHOST_PATH, "view", "--bpm", "0"}, {"must be a tempo above 0 BPM"}},
+        {"no tempo",
+         false,
+         {FXHOST_PATH, "view", "--bpm", "0"},
+         {"must be a tempo from 20 to 400 BPM"}},
     };
     for (const FailureCase& c : cases) {
         const Outcome run =
