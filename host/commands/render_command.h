@@ -31,7 +31,7 @@ struct RenderOptions {
     bool progress = false;    // force the progress bar even when stderr is no terminal
     std::string key;          // green, blue or #rrggbb: key the input first; empty: as it is
     ChromaKey chromaKey;      // its similarity and smoothness (the colour comes from key)
-    bool keySimilarityGiven = false;  // --key auto picks the similarity only when not
+    bool keySimilarityGiven = false;  // given by hand: --key auto keeps it
     std::string sweep;        // a parameter to show from its minimum to its maximum, or empty
     int sweepSteps = 5;       // frames of a sweep over a continuous range
 };
