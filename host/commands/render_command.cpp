@@ -177,7 +177,6 @@ int RunRender(const RenderOptions& options) {
         if (!hidden.empty()) std::cerr << "fxhost: warning: " << hidden << "\n";
     }
 
-
     Background background;
     if (!ParseBackground(o.background, o.width, o.height, background, &error)) return UsageMistake(error);
 
