@@ -67,11 +67,13 @@ bool PickKeyFromBorder(const Image& picture, ChromaKey& key, bool keepSimilarity
                                std::min(right - left + 1, bottom - top + 1) / kBorderDepthShare);
 
     std::vector<float> lumas, cbs, crs;
+    std::size_t borderPixels = 0;
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x) {
             const bool border = x < left + depth || x > right - depth || y < top + depth ||
                                 y > bottom - depth;
             const std::uint8_t* p = picture.Pixel(x, y);
+            borderPixels += border;
             if (!border || p[3] != 255) continue;
             const float rgb[3] = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
             float c[2];
@@ -80,6 +82,13 @@ bool PickKeyFromBorder(const Image& picture, ChromaKey& key, bool keepSimilarity
             cbs.push_back(c[0]);
             crs.push_back(c[1]);
         }
+
+    // A border mostly see-through is a subject already keyed (the built-in
+    // performer, a PNG with alpha): there is no backdrop to read.
+    if (2 * cbs.size() < borderPixels) {
+        if (error) *error = "--key auto: the first frame is keyed already (its border is transparent)";
+        return false;
+    }
 
     // Each part's median on its own: the cloth's typical colour, whatever
     // share of the border a subject or a prop takes, short of half.

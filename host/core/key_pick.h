@@ -9,7 +9,8 @@
 
 // picture: premultiplied; transparent bars (a picture fitted inside another
 // size) are no part of it. Sets key.color and, unless keepSimilarity,
-// key.similarity; false with a message when there is no opaque border.
+// key.similarity; false with a message when the border is not opaque (no
+// picture yet, or one keyed already).
 bool PickKeyFromBorder(const Image& picture, ChromaKey& key, bool keepSimilarity,
                        std::string* error);
 

@@ -111,9 +111,17 @@ void LiveView::OpenInput(const std::string& source, bool fatal) {
 }
 
 bool LiveView::PickAutoKey(std::string* error) {
+    // Nothing drawn yet (a camera still starting): the next frame is asked again.
+    bool drawn = false;
+    for (std::size_t i = 3; i < frame_.rgba.size() && !drawn; i += 4) drawn = frame_.rgba[i] != 0;
+    if (!drawn) return true;
+    autoKeyTried_ = true;
     keyKnobs_ = o_.chromaKey;
-    // No opaque picture yet: the next frame is asked again.
-    if (!PickKeyFromBorder(frame_, keyKnobs_, o_.keySimilarityGiven, nullptr)) return true;
+    std::string why;
+    if (!PickKeyFromBorder(frame_, keyKnobs_, o_.keySimilarityGiven, &why)) {
+        Say(why + "; the input stays unkeyed");
+        return true;
+    }
     if (!key_.Create(keyKnobs_, ViewWindow::GetProc, gl_, error)) return false;
     session_->KeyInput(&key_);
     Say("--key auto picked " + KeyText(keyKnobs_));
@@ -231,7 +239,7 @@ int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
         FrameInputs inputs{clock_.time(), audio_.BeatNow(), {}};
         for (std::size_t i = 0; i < state_.values.size(); ++i)
             inputs.controls.push_back({static_cast<FFUInt32>(i), state_.values[i]});
-        if (IsAutoKey(o_.key) && !key_.ready() && !PickAutoKey(&error)) {
+        if (IsAutoKey(o_.key) && !autoKeyTried_ && !PickAutoKey(&error)) {
             Say(error);
             ++failures_;
             break;

@@ -339,6 +339,9 @@ const ErrorCase kErrorCases[] = {
      {"\"Custom Color\" takes a number (its red part) or a colour as #rrggbb, not \"red\""}},
     {"UnknownKeyColour", {"--key", "purple", "--output", "{out}/o.png"}, kUsage,
      {"--key takes green, blue, auto or a colour as #rrggbb, not \"purple\""}},
+    // The built-in performer is keyed already: no backdrop for --key auto to read.
+    {"KeyAutoWithoutABackdrop", {"--key", "auto", "--output", "{out}/o.png"}, kUsage,
+     {"--key auto: the first frame is keyed already"}},
     {"KeySimilarityOutOfRange", {"--key", "green", "--key-similarity", "0", "--output", "{out}/o.png"},
      kUsage, {"--key-similarity"}},
     // A sound track asked for and not usable stops the run (a typo in a script).

@@ -80,7 +80,7 @@ TEST(KeyPick, FindsTheClothWhateverElseReachesTheBorder) {
     }
 }
 
-TEST(KeyPick, AGivenSimilarityIsKeptAndAnEmptyPictureRefused) {
+TEST(KeyPick, AGivenSimilarityIsKeptAndAPictureWithoutBackdropRefused) {
     ChromaKey key;
     key.similarity = 321.0f;
     std::string error;
@@ -88,10 +88,21 @@ TEST(KeyPick, AGivenSimilarityIsKeptAndAnEmptyPictureRefused) {
     EXPECT_EQ(key.similarity, 321.0f);
     EXPECT_GT(key.color[2], key.color[1]) << "blue cloth, blue key";
 
-    Image nothing;
+    // Nothing opaque at all, and a subject keyed already: a disc on clear.
+    Image nothing, keyed;
     nothing.Resize(kWidth, kHeight);
-    EXPECT_FALSE(PickKeyFromBorder(nothing, key, false, &error));
-    EXPECT_NE(error.find("no opaque picture"), std::string::npos) << error;
+    keyed.Resize(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (std::hypot(x - kWidth / 2, y - kHeight / 2) < kHeight / 2) keyed.Pixel(x, y)[3] = 255;
+    const struct {
+        const Image* picture;
+        const char* says;
+    } refused[] = {{&nothing, "no opaque picture"}, {&keyed, "keyed already"}};
+    for (const auto& r : refused) {
+        EXPECT_FALSE(PickKeyFromBorder(*r.picture, key, false, &error)) << r.says;
+        EXPECT_NE(error.find(r.says), std::string::npos) << error;
+    }
 }
 
 TEST(KeyPick, TextNamesTheColourAndSimilarityAsTheOptionsTakeThem) {
