@@ -60,7 +60,8 @@ bool PickKeyFromBorder(const Image& picture, ChromaKey& key, bool keepSimilarity
                 bottom = std::max(bottom, y);
             }
     if (right < 0) {
-        if (error) *error = "--key auto: the first frame has no opaque picture to read a backdrop from";
+        if (error)
+            *error = "--key auto: the first frame has no opaque picture to read a backdrop from";
         return false;
     }
     const int depth = std::max(kBorderDepthMin,
@@ -86,7 +87,8 @@ bool PickKeyFromBorder(const Image& picture, ChromaKey& key, bool keepSimilarity
     // A border mostly see-through is a subject already keyed (the built-in
     // performer, a PNG with alpha): there is no backdrop to read.
     if (2 * cbs.size() < borderPixels) {
-        if (error) *error = "--key auto: the first frame is keyed already (its border is transparent)";
+        if (error)
+            *error = "--key auto: the first frame is keyed already (its border is transparent)";
         return false;
     }
 
