@@ -15,6 +15,7 @@
 #include "host/commands/render_command.h"
 #include "host/core/modulation_sources.h"
 #include "host/core/chroma_key.h"
+#include "host/core/command_failure.h"
 #include "host/core/plugin_library.h"
 #include "host/core/tempo_range.h"
 #include "host/platform/platform.h"
@@ -70,13 +71,16 @@ const CLI::Validator kLength(
     "SECONDS > 0");
 
 // The keying options of render and view, in OBS's Chroma Key terms.
-void AddKeyOptions(CLI::App& command, std::string& key, ChromaKey& knobs) {
+void AddKeyOptions(CLI::App& command, std::string& key, ChromaKey& knobs, bool& similarityGiven) {
     command.add_option("--key", key,
-                       "green, blue or #rrggbb: take that backdrop out of the input (a chroma "
-                       "key, on the GPU) before the effect, which grows its strands from alpha");
+                       "green, blue, #rrggbb or auto: take that backdrop out of the input (a "
+                       "chroma key, on the GPU) before the effect, which grows its strands from "
+                       "alpha; auto reads the colour and a similarity from the first frame's border");
     command.add_option("--key-similarity", knobs.similarity,
-                       "how far from the key colour still goes (as OBS's Chroma Key)")
+                       "how far from the key colour still goes (as OBS's Chroma Key); a colour "
+                       "picked from the cloth wants less, about 150 to 250")
         ->check(CLI::Range(kKeyKnobMin, kKeyKnobMax))
+        ->each([&similarityGiven](const std::string&) { similarityGiven = true; })
         ->capture_default_str();
     command.add_option("--key-smoothness", knobs.smoothness,
                        "how wide the soft edge beyond that (as OBS's Chroma Key)")
@@ -94,6 +98,8 @@ int main(int argc, char** argv) {
 
     CLI::App app{"fxhost: a headless reference host for FFGL 2.x effect plug-ins"};
     app.require_subcommand(1);
+    // Set first: each command made after it shows it under its own --help too.
+    app.footer(ExitStatusHelp());
     app.set_version_flag("--version", "fxhost " SILKRUN_VERSION);
     const std::string defaultLibrary = DefaultLibrary();
 
@@ -123,7 +129,8 @@ int main(int argc, char** argv) {
     auto* framesOption = render->add_option("--frames", r.frames, "number of frames")
                              ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     render->add_option("--seconds", r.seconds,
-                       "length in seconds; default: the whole --audio track, else 3")
+                       "length in seconds; default: the whole --input video (an --audio track is "
+                       "cut to it), else the whole --audio track, else 3")
         ->check(kLength)
         ->excludes(framesOption);
     render->add_option("--fps", r.fps, "frames per second (also the fixed frame step)")
@@ -142,7 +149,7 @@ int main(int argc, char** argv) {
                        "follow the beat of this audio file (anything ffmpeg reads), or 'input' for "
                        "the input video's own sound; an .mp4 output carries the sound");
     render->add_option("--seed", r.seed, "varies the built-in performer's motion");
-    AddKeyOptions(*render, r.key, r.chromaKey);
+    AddKeyOptions(*render, r.key, r.chromaKey, r.keySimilarityGiven);
     render->add_option("--sweep", r.sweep,
                        "NAME: render the run once per value of this parameter (every option, "
                        "off and on, a colour's --sweep-steps colours round the wheel, or "
@@ -202,7 +209,7 @@ int main(int argc, char** argv) {
     viewCommand->add_option("--bpm", view.bpm, "tempo sent with the bar phase")
         ->check(kTempo)
         ->capture_default_str();
-    AddKeyOptions(*viewCommand, view.key, view.chromaKey);
+    AddKeyOptions(*viewCommand, view.key, view.chromaKey, view.keySimilarityGiven);
     viewCommand->add_option("--audio", view.audio,
                             "follow the beat of this audio file (played in step with the view's "
                             "clock), or 'capture' to listen to the default capture device; Tap or "
@@ -212,15 +219,20 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, std::numeric_limits<int>::max()));
 #endif
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // CLI11 has a status of its own per kind of mistake; to a script they
+        // are all one: the command line needs fixing. --help and --version are not mistakes.
+        return app.exit(e) == 0 ? kExitDone : kExitUsage;
+    }
 
 #if defined(FXHOST_HAS_VIEW)
     if (*viewCommand) {
         if ((!viewSize.empty() && (!ParseSize(viewSize, view.width, view.height) ||
                                    view.width <= 0 || view.height <= 0)) ||
             !ParseSize(viewWindow, view.windowWidth, view.windowHeight)) {
-            std::cerr << "fxhost: --size and --window must be WxH, like 1280x720\n";
-            return 1;
+            return UsageMistake("--size and --window must be WxH, like 1280x720");
         }
         return RunView(view);
     }
@@ -230,8 +242,7 @@ int main(int argc, char** argv) {
     if (*benchCommand) {
         if (!ParseSize(benchSize, bench.width, bench.height) || bench.width <= 0 ||
             bench.height <= 0) {
-            std::cerr << "fxhost: --size must be WxH, like 1920x1080\n";
-            return 1;
+            return UsageMistake("--size must be WxH, like 1920x1080");
         }
         if (bench.hitchProbe) return RunHitchProbe(bench);
         if (bench.hitch) return RunHitchTable(bench);
@@ -241,12 +252,10 @@ int main(int argc, char** argv) {
     if (*render) {
         if (!size.empty()) {
             if (!ParseSize(size, r.width, r.height)) {
-                std::cerr << "fxhost: --size must be WxH, like 1280x720\n";
-                return 1;
+                return UsageMistake("--size must be WxH, like 1280x720");
             }
             if (r.width <= 0 || r.height <= 0) {
-                std::cerr << "fxhost: --size must be positive\n";
-                return 1;
+                return UsageMistake("--size must be positive");
             }
         }
         return RunRender(r);
@@ -254,10 +263,7 @@ int main(int argc, char** argv) {
 
     PluginLibrary plugin;
     std::string error;
-    if (!plugin.Load(infoLibrary, &error)) {
-        std::cerr << "fxhost: " << error << "\n";
-        return 2;
-    }
+    if (!plugin.Load(infoLibrary, &error)) return UsageMistake(error);
     PrintPluginInfo(plugin, infoJson, std::cout);
-    return 0;
+    return kExitDone;
 }

@@ -51,12 +51,15 @@ int RunBench(const BenchOptions& o) {
     SetFixedFrameStep(1.0 / 60.0);
     HeadlessHost v;
     std::string error;
-    if (!v.Open(o.library, &error)) return CommandFailed(error);
+    if (!v.Open(o.library, &error)) {
+        std::cerr << "fxhost: " << error << "\n";
+        return v.FailureStatus();
+    }
 
     const std::vector<std::string>& assignments = o.settings;
     SettingResult resolved;
     for (const std::string& a : assignments)
-        if (!ResolveSetting(v.params, a, resolved, &error)) return CommandFailed(error);
+        if (!ResolveSetting(v.params, a, resolved, &error)) return UsageMistake(error);
 
     const int w = o.width, h = o.height;
     FFInstanceID instance = v.library.Instantiate(w, h);

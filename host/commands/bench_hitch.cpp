@@ -332,6 +332,12 @@ int RunHitchProbe(const BenchOptions& o) {
 int RunHitchTable(const BenchOptions& o) {
     std::vector<Column> columns;
     std::string error;
+    {
+        // The probes run in other processes and cannot tell a library that is
+        // no effect (the user's to fix) from a run that broke: ask here first.
+        PluginLibrary library;
+        if (!library.Load(o.library, &error)) return UsageMistake(error);
+    }
 #if defined(_WIN32)
     // No second process here: one column, with the driver's cache as it is.
     columns.push_back({"Driver's cache as configured", {}});

@@ -18,6 +18,8 @@
 #include "host/core/effect_session.h"
 #include "host/core/fixed_step.h"
 #include "host/core/headless_host.h"
+#include "host/core/key_coverage.h"
+#include "host/core/key_pick.h"
 #include "host/core/param_settings.h"
 #include "host/core/preset_lookup.h"
 #include "host/media/frame_input.h"
@@ -130,34 +132,37 @@ bool RenderRunFrame(EffectSession& session, FrameInput& input, const RenderOptio
 int RunRender(const RenderOptions& options) {
     RenderOptions o = options;
     if (o.width < 0 || o.height < 0 || (o.width == 0) != (o.height == 0))
-        return CommandFailed("--size must be positive");
-    if (!(o.fps > 0.0)) return CommandFailed("--fps must be positive");
-    // 0 means "not given": the whole --audio track, else the default length.
-    if (o.seconds < 0.0 || !std::isfinite(o.seconds)) return CommandFailed("--seconds must be positive");
+        return UsageMistake("--size must be positive");
+    if (!(o.fps > 0.0)) return UsageMistake("--fps must be positive");
+    // 0 means "not given": the whole video or --audio track, else the default length.
+    if (o.seconds < 0.0 || !std::isfinite(o.seconds)) return UsageMistake("--seconds must be positive");
     int frames = o.frames > 0 ? o.frames
                               : std::max(1, static_cast<int>(std::lround(
                                                 (o.seconds > 0.0 ? o.seconds : kDefaultSeconds) * o.fps)));
     std::string error;
-    if (!o.key.empty() && !ParseKeyColor(o.key, o.chromaKey, &error)) return CommandFailed(error);
+    if (!o.key.empty() && !ParseKeyColor(o.key, o.chromaKey, &error)) return UsageMistake(error);
     if (o.output.empty() && o.contactSheet.empty())
-        return CommandFailed("nothing to write: give --output and/or --contact-sheet");
+        return UsageMistake("nothing to write: give --output and/or --contact-sheet");
     for (const std::string& path : {o.output, o.contactSheet})
-        if (!path.empty() && !CheckOutputFolder(path, &error)) return CommandFailed(error);
+        if (!path.empty() && !CheckOutputFolder(path, &error)) return UsageMistake(error);
 
     HeadlessHost host;
-    if (!host.Open(o.library, &error)) return CommandFailed(error);
+    if (!host.Open(o.library, &error)) {
+        std::cerr << "fxhost: " << error << "\n";
+        return host.FailureStatus();
+    }
     const std::vector<HostParam>& params = host.params;
 
     std::vector<std::string> assignments;
     if (!o.preset.empty()) {
         std::filesystem::path presetFile;
-        if (!FindPreset(o.preset, PresetFolders(), presetFile, &error)) return CommandFailed(error);
-        if (!ReadPresetFile(presetFile.string(), assignments, &error)) return CommandFailed(error);
+        if (!FindPreset(o.preset, PresetFolders(), presetFile, &error)) return UsageMistake(error);
+        if (!ReadPresetFile(presetFile.string(), assignments, &error)) return UsageMistake(error);
     }
     assignments.insert(assignments.end(), o.settings.begin(), o.settings.end());
     SettingResult resolved;
     for (const std::string& a : assignments)
-        if (!ResolveSetting(params, a, resolved, &error)) return CommandFailed(error);
+        if (!ResolveSetting(params, a, resolved, &error)) return UsageMistake(error);
     for (const std::string& warning : resolved.warnings) std::cerr << "fxhost: warning: " << warning << "\n";
     std::vector<Modulation> mappings;
     for (const std::string& text : o.modulate) {
@@ -166,9 +171,33 @@ int RunRender(const RenderOptions& options) {
         mappings.push_back(m);
     }
 
+    std::unique_ptr<FrameInput> input = OpenFrameInput(o.input, o.fps, &error);
+    if (!input) return UsageMistake(error);
+    // No --size: a picture keeps its own size; the performer draws at any.
+    if (o.width == 0) {
+        o.width = input->Width() > 0 ? input->Width() : kPerformerWidth;
+        o.height = input->Height() > 0 ? input->Height() : kPerformerHeight;
+    }
+    // A video runs its whole length unless told otherwise, as a track does,
+    // and wins over a track: the pictures are what is being made, and a clip
+    // held on its last frame looks broken where cut music does not.
+    const bool wholeVideo = o.frames == 0 && !(o.seconds > 0.0) && input->Seconds() > 0.0;
+    if (wholeVideo) {
+        frames = std::max(1, static_cast<int>(std::lround(input->Seconds() * o.fps)));
+        if (!o.quiet) {
+            char line[200];
+            std::snprintf(line, sizeof line, "fxhost: rendering the whole video: %.1f s, %d frames%s\n",
+                          input->Seconds(), frames,
+                          o.audio.empty() || o.audio == "input"
+                              ? ""
+                              : "; the --audio track is cut to it (or ends before it)");
+            std::cerr << line;
+        }
+    }
+
     std::string audioPath = o.audio == "input" ? o.input : o.audio;
     if (o.audio == "input" && o.input.empty())
-        return CommandFailed("--audio input needs an --input video with a sound track");
+        return UsageMistake("--audio input needs an --input video with a sound track");
     WholeTrackMusic analysed;
     bool followMusic = false;
     std::vector<float> samples;
@@ -179,7 +208,7 @@ int RunRender(const RenderOptions& options) {
             std::cerr << "fxhost: " << error << "\n";
             return 2;
         }
-        if (o.frames == 0 && !(o.seconds > 0.0)) {
+        if (o.frames == 0 && !(o.seconds > 0.0) && !wholeVideo) {
             const double seconds = static_cast<double>(samples.size()) / kAnalysisRate;
             frames = std::max(1, static_cast<int>(std::lround(seconds * o.fps)));
             if (!o.quiet) {
@@ -195,20 +224,21 @@ int RunRender(const RenderOptions& options) {
         if (!hidden.empty()) std::cerr << "fxhost: warning: " << hidden << "\n";
     }
 
-    std::unique_ptr<FrameInput> input = OpenFrameInput(o.input, o.fps, &error);
-    if (!input) return CommandFailed(error);
-    // No --size: a picture keeps its own size; the performer draws at any.
-    if (o.width == 0) {
-        o.width = input->Width() > 0 ? input->Width() : kPerformerWidth;
-        o.height = input->Height() > 0 ? input->Height() : kPerformerHeight;
-    }
-
     Background background;
-    if (!ParseBackground(o.background, o.width, o.height, background, &error)) return CommandFailed(error);
+    if (!ParseBackground(o.background, o.width, o.height, background, &error)) return UsageMistake(error);
 
     // A fixed step makes renders repeatable: the same settings give the same frames.
     SetFixedFrameStep(1.0 / o.fps);
 
+    if (IsAutoKey(o.key)) {
+        // An opening of its own: the run's input starts at its first frame still.
+        std::unique_ptr<FrameInput> first = OpenFrameInput(o.input, o.fps, &error);
+        Image picture;
+        if (!first || !first->Next(10.0 * o.seed, o.width, o.height, picture, &error) ||
+            !PickKeyFromBorder(picture, o.chromaKey, o.keySimilarityGiven, &error))
+            return UsageMistake(error);
+        if (!o.quiet) std::cerr << "fxhost: --key auto picked " << KeyText(o.chromaKey) << "\n";
+    }
     ChromaKeyPass key;
     if (!o.key.empty() && !key.Create(o.chromaKey, HostGLContext::GetProc, host.gl, &error))
         return CommandFailed(error);
@@ -223,7 +253,8 @@ int RunRender(const RenderOptions& options) {
     if (!o.output.empty()) {
         output = OpenFrameOutput(o.output, o.width, o.height, o.fps, background, &error,
                                  Soundtrack{audioPath, frames / o.fps});
-        if (!output) return CommandFailed(error);
+        // What it refuses is what was asked: a format it cannot tell, an odd size.
+        if (!output) return UsageMistake(error);
     }
     std::unique_ptr<ContactSheet> sheet;
     if (!o.contactSheet.empty())
@@ -245,6 +276,10 @@ int RunRender(const RenderOptions& options) {
     for (int i = 0; i < frames; ++i) {
         if (!RenderRunFrame(session, *input, o, i, show, resolved.settings, in, out, &error))
             return CommandFailed(error);
+        if (i == 0 && keyed) {
+            const std::string coverage = KeyCoverageOfLastFrame(session, in);
+            if (!coverage.empty()) std::cerr << "fxhost: warning: " << coverage << "\n";
+        }
         if (output && !output->Write(out, i, &error)) return CommandFailed(error);
         if (sheet && sheet->Wants(i)) sheet->Add(out, i);
         progress.Update(i + 1);

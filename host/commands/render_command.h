@@ -22,7 +22,8 @@ struct RenderOptions {
     int width = 0;            // 0 x 0: the input's own size, or the performer's default
     int height = 0;
     int frames = 0;           // 0: from seconds
-    double seconds = 0.0;     // 0: the whole --audio track, else kDefaultSeconds
+    double seconds = 0.0;     // 0: the whole video input, else the whole --audio track,
+                              // else kDefaultSeconds
     double fps = 30.0;
     double bpm = 0.0;         // 0: no beat sent (or the music's, with audio)
     std::string audio;        // a file whose beat drives the effect, or "input"
@@ -35,11 +36,12 @@ struct RenderOptions {
     bool progress = false;    // force the progress bar even when stderr is no terminal
     std::string key;          // green, blue or #rrggbb: key the input first; empty: as it is
     ChromaKey chromaKey;      // its similarity and smoothness (the colour comes from key)
+    bool keySimilarityGiven = false;  // given by hand: --key auto keeps it
     std::string sweep;        // a parameter to show from its minimum to its maximum, or empty
     int sweepSteps = 5;       // frames of a sweep over a continuous range
 };
 
-// The length of a run given neither --frames, --seconds nor --audio.
+// The length of a run given neither --frames, --seconds, a video input nor --audio.
 constexpr double kDefaultSeconds = 3.0;
 
 // The output size when neither --size nor the input gives one.

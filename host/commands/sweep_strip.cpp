@@ -8,6 +8,7 @@
 
 #include "host/commands/progress_bar.h"
 #include "host/core/command_failure.h"
+#include "host/core/key_coverage.h"
 #include "host/core/param_settings.h"
 #include "host/media/png_io.h"
 #include "host/media/text_label.h"
@@ -101,10 +102,10 @@ int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& param
         std::string message = "--sweep: no parameter named \"" + o.sweep + "\"";
         const std::vector<std::string> close = CloseMatches(params, o.sweep);
         if (!close.empty()) message += " (did you mean \"" + close.front() + "\"?)";
-        return CommandFailed(message);
+        return UsageMistake(message);
     }
-    if (!o.contactSheet.empty()) return CommandFailed("--sweep writes one strip: drop --contact-sheet");
-    if (!EndsWithNoCase(o.output, ".png")) return CommandFailed("--sweep needs --output STRIP.png");
+    if (!o.contactSheet.empty()) return UsageMistake("--sweep writes one strip: drop --contact-sheet");
+    if (!EndsWithNoCase(o.output, ".png")) return UsageMistake("--sweep needs --output STRIP.png");
 
     const std::vector<SweepStep> steps = SweepSteps(params, *swept, o.sweepSteps);
     const int count = static_cast<int>(steps.size());
@@ -133,6 +134,10 @@ int RenderSweep(const PluginLibrary& plugin, const std::vector<HostParam>& param
         for (int i = 0; i < frames; ++i) {
             if (!RenderRunFrame(session, input, o, i, show, settings, in, frame, &error))
                 return CommandFailed(error);
+            if (step == 0 && i == 0 && key) {
+                const std::string coverage = KeyCoverageOfLastFrame(session, in);
+                if (!coverage.empty()) std::cerr << "fxhost: warning: " << coverage << "\n";
+            }
             progress.Update(step * frames + i + 1);
         }
         // A colour's parts show as numbers: its own text is the colour.

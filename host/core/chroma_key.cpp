@@ -68,13 +68,6 @@ void main() {
 }
 )";
 
-// The shader's chroma(), for the key colour.
-void Chroma(const float rgb[3], float out[2]) {
-    const float y = 0.2126f * rgb[0] + 0.7152f * rgb[1] + 0.0722f * rgb[2];
-    out[0] = (rgb[2] - y) / 1.8556f * (224.0f / 255.0f);
-    out[1] = (rgb[0] - y) / 1.5748f * (224.0f / 255.0f);
-}
-
 }  // namespace
 
 #define CHROMA_KEY_ENTRIES(X)                                                                     \
@@ -118,9 +111,28 @@ enum : hostgl::Enum {
 
 }  // namespace
 
-bool ParseKeyColor(const std::string& text, ChromaKey& key, std::string* error) {
+// The shader's chroma().
+void KeyChroma(const float rgb[3], float out[2]) {
+    const float y = 0.2126f * rgb[0] + 0.7152f * rgb[1] + 0.0722f * rgb[2];
+    out[0] = (rgb[2] - y) / 1.8556f * (224.0f / 255.0f);
+    out[1] = (rgb[0] - y) / 1.5748f * (224.0f / 255.0f);
+}
+
+namespace {
+
+std::string Lower(const std::string& text) {
     std::string lower;
     for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+}  // namespace
+
+bool IsAutoKey(const std::string& text) { return Lower(text) == "auto"; }
+
+bool ParseKeyColor(const std::string& text, ChromaKey& key, std::string* error) {
+    if (IsAutoKey(text)) return true;
+    const std::string lower = Lower(text);
     const float* named = lower == "green" ? kGreen : lower == "blue" ? kBlue : nullptr;
     if (named) {
         for (int c = 0; c < 3; ++c) key.color[c] = named[c];
@@ -133,7 +145,7 @@ bool ParseKeyColor(const std::string& text, ChromaKey& key, std::string* error) 
         for (int c = 0; c < 3; ++c) key.color[c] = static_cast<float>(rgb[c]) / 255.0f;
         return true;
     }
-    if (error) *error = "--key takes green, blue or a colour as #rrggbb, not \"" + text + "\"";
+    if (error) *error = "--key takes green, blue, auto or a colour as #rrggbb, not \"" + text + "\"";
     return false;
 }
 
@@ -191,7 +203,7 @@ bool ChromaKeyPass::Create(const ChromaKey& key, void* (*lookup)(const char* nam
 
     // The key never changes during a run: its uniforms are set once.
     float keyChroma[2];
-    Chroma(key.color, keyChroma);
+    KeyChroma(key.color, keyChroma);
     gl.UseProgram(program_);
     f.Uniform1i(gl.GetUniformLocation(program_, "uSource"), 0);
     f.Uniform2f(gl.GetUniformLocation(program_, "uKeyChroma"), keyChroma[0], keyChroma[1]);

@@ -22,8 +22,17 @@ struct ChromaKey {
 constexpr float kKeyKnobMin = 1.0f;
 constexpr float kKeyKnobMax = 1000.0f;
 
-// "green", "blue" or "#rrggbb" into key.color; false with a message otherwise.
+// "green", "blue" or "#rrggbb" into key.color; "auto" (see IsAutoKey) leaves
+// it for the picture to give. False with a message otherwise.
 bool ParseKeyColor(const std::string& text, ChromaKey& key, std::string* error);
+// --key auto: the colour (and, unless given, the similarity) comes from the
+// first frame's border (key_pick.h).
+bool IsAutoKey(const std::string& text);
+
+// A colour without its brightness, where the key measures its distances
+// (BT.709 Cb and Cr in video range, as OBS); a distance of 1 is 1000 in the
+// knobs' units. Grey is (0, 0).
+void KeyChroma(const float rgb[3], float chroma[2]);
 
 // A small GL pass: the uploaded input in, a keyed premultiplied copy out.
 // A plain record: Create and Release on the context's thread.
@@ -36,6 +45,8 @@ public:
                 std::string* error);
     void Release();
     bool ready() const { return program_ != 0; }
+    // The framebuffer holding the last Apply's picture; 0 before the first.
+    unsigned framebuffer() const { return framebuffer_; }
 
     // Draws source (width × height, premultiplied) keyed into the pass's own
     // texture of that size, and returns it. Leaves no program, vertex array,

@@ -76,3 +76,9 @@ bool EffectSession::Process(const FrameInputs& inputs, std::string* error) {
 void EffectSession::ReadOutput(Image& output) {
     ReadFramebuffer(gl_, output_.framebuffer, width_, height_, output);
 }
+
+bool EffectSession::ReadKeyedInput(Image& keyed) {
+    if (!key_ || !key_->framebuffer()) return false;
+    ReadFramebuffer(gl_, key_->framebuffer(), input_.width, input_.height, keyed);
+    return true;
+}

@@ -46,6 +46,9 @@ public:
 
     // Keys each uploaded input through pass before the effect sees it; null: no key.
     void KeyInput(ChromaKeyPass* pass) { key_ = pass; }
+    // The last processed input as the key left it (premultiplied, the
+    // uploaded picture's size); false when nothing was keyed yet.
+    bool ReadKeyedInput(Image& keyed);
 
     FFInstanceID instance() const { return instance_; }
     unsigned outputTexture() const { return output_.texture; }

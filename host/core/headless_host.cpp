@@ -1,7 +1,8 @@
 #include "host/core/headless_host.h"
 
 bool HeadlessHost::Open(const std::string& libraryPath, std::string* error) {
-    if (!library.Load(libraryPath, error)) return false;
+    libraryLoaded = library.Load(libraryPath, error);
+    if (!libraryLoaded) return false;
     params = library.QueryParams();
     if (!context.Create(error)) {
         if (error) *error = "no OpenGL 4.1 context: " + *error;

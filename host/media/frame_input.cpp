@@ -1,5 +1,6 @@
 #include "host/media/frame_input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -71,21 +72,36 @@ private:
     int width_, height_;
 };
 
-// The width and height of a video's first video stream, asked of ffprobe.
-bool ProbeVideoSize(const std::string& path, int& width, int& height, std::string* error) {
+// What ffprobe says of a video's first video stream: its size and length.
+struct VideoFacts {
+    int width = 0;
+    int height = 0;
+    double seconds = 0.0;  // 0: not known
+};
+
+bool ProbeVideo(const std::string& path, VideoFacts& facts, std::string* error) {
+    // The stream's own duration, else the container's: some containers
+    // (Matroska, WebM) give only the latter. "flat" names each value uniquely.
     Subprocess ffprobe;
     if (!ffprobe.Start({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                        "stream=width,height", "-of", "csv=s=x:p=0", "file:" + path},
+                        "stream=width,height,duration:format=duration", "-of", "flat",
+                        "file:" + path},
                        Subprocess::Direction::kReadFromChild, false, error))
         return false;
-    char line[64] = {};
-    const bool read = std::fgets(line, sizeof line, ffprobe.stream()) != nullptr;
+    double streamSeconds = 0.0, formatSeconds = 0.0;
+    char line[256];
+    while (std::fgets(line, sizeof line, ffprobe.stream())) {
+        std::sscanf(line, "streams.stream.0.width=%d", &facts.width);
+        std::sscanf(line, "streams.stream.0.height=%d", &facts.height);
+        std::sscanf(line, "streams.stream.0.duration=\"%lf", &streamSeconds);
+        std::sscanf(line, "format.duration=\"%lf", &formatSeconds);
+    }
     const int status = ffprobe.Finish();
-    if (!read || status != 0 || std::sscanf(line, "%dx%d", &width, &height) != 2 || width <= 0 ||
-        height <= 0) {
+    if (status != 0 || facts.width <= 0 || facts.height <= 0) {
         if (error) *error = "ffprobe found no video stream in " + path;
         return false;
     }
+    facts.seconds = streamSeconds > 0.0 ? streamSeconds : std::max(0.0, formatSeconds);
     return true;
 }
 
@@ -93,9 +109,11 @@ bool ProbeVideoSize(const std::string& path, int& width, int& height, std::strin
 // once the video ends.
 class VideoInput : public FrameInput {
 public:
-    VideoInput(int w, int h) : w_(w), h_(h) {}
+    explicit VideoInput(const VideoFacts& facts)
+        : w_(facts.width), h_(facts.height), seconds_(facts.seconds) {}
     int Width() const override { return w_; }
     int Height() const override { return h_; }
+    double Seconds() const override { return seconds_; }
     bool Start(const std::string& path, double fps, std::string* error) {
         return ffmpeg_.Start({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", "file:" + path,
                               "-vf", "fps=" + std::to_string(fps), "-s",
@@ -123,6 +141,7 @@ public:
 
 private:
     int w_, h_;
+    double seconds_;
     Subprocess ffmpeg_;
     Image last_;
     bool ended_ = false;
@@ -156,7 +175,12 @@ std::string SequenceName(const std::string& pattern, int number) {
     return match.prefix().str() + digits + match.suffix().str();
 }
 
-std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, double fps, std::string* error) {
+namespace {
+
+// OpenFrameInput, and with decode false its checks alone: a video is probed
+// but its decoder not started.
+std::unique_ptr<FrameInput> OpenInput(const std::string& path, double fps, bool decode,
+                                      std::string* error) {
     if (path.empty()) return std::make_unique<PerformerInput>();
 
     if (IsSequencePattern(path)) {
@@ -191,9 +215,19 @@ std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, double fps, 
         if (error) *error = "decoding " + path + " needs the ffmpeg program, which is not on PATH";
         return nullptr;
     }
-    int width = 0, height = 0;
-    if (!ProbeVideoSize(path, width, height, error)) return nullptr;
-    auto video = std::make_unique<VideoInput>(width, height);
-    if (!video->Start(path, fps, error)) return nullptr;
+    VideoFacts facts;
+    if (!ProbeVideo(path, facts, error)) return nullptr;
+    auto video = std::make_unique<VideoInput>(facts);
+    if (decode && !video->Start(path, fps, error)) return nullptr;
     return video;
+}
+
+}  // namespace
+
+std::unique_ptr<FrameInput> OpenFrameInput(const std::string& path, double fps, std::string* error) {
+    return OpenInput(path, fps, true, error);
+}
+
+bool CheckFrameInput(const std::string& path, std::string* error) {
+    return OpenInput(path, 30.0, false, error) != nullptr;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/core/command_failure.h"
 #include "host/core/fixed_step.h"
 #include "host/validate/validation_context.h"
 
@@ -15,7 +16,7 @@ int RunValidate(const ValidateOptions& options) {
     if (!v.Open(&error)) {
         report.Check("setup", "load the plug-in and make a GL context", false, error);
         report.PrintSummary();
-        return 1;
+        return v.host.FailureStatus();
     }
     std::printf("validating %s (%s) at strictness %d, seed %u on %s\n",
                 v.library.info().name.c_str(), options.library.c_str(), options.strictness,
@@ -29,7 +30,7 @@ int RunValidate(const ValidateOptions& options) {
     report.PrintSummary();
     if (!options.junit.empty() && !report.WriteJUnit(options.junit, &error)) {
         std::fprintf(stderr, "fxhost: %s\n", error.c_str());
-        return 1;
+        return kExitRunFailed;
     }
-    return report.AllPassed() ? 0 : 1;
+    return report.AllPassed() ? kExitDone : kExitRunFailed;
 }

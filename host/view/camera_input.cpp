@@ -90,28 +90,34 @@ bool IsCameraSource(const std::string& source) {
     return source == "camera" || source.rfind("/dev/video", 0) == 0;
 }
 
-std::unique_ptr<FrameInput> OpenCamera(const std::string& device, int width, int height,
-                                       std::string* error) {
-    std::string path = device;
+bool FindCamera(const std::string& device, std::string& path, std::string* error) {
+    path = device;
     if (device == "camera") {
         const std::vector<std::string> devices = CameraDevices();
         if (devices.empty()) {
             if (error) *error = "no camera found: there is no /dev/video* capture device";
-            return nullptr;
+            return false;
         }
         path = devices.front();
     }
     std::error_code failure;
     if (!std::filesystem::exists(path, failure)) {
         if (error) *error = "no camera at " + path + " (no such capture device)";
-        return nullptr;
+        return false;
     }
     if (!ProgramExists("ffmpeg")) {
         if (error)
             *error =
                 "reading the camera " + path + " needs the ffmpeg program, which is not on PATH";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<FrameInput> OpenCamera(const std::string& device, int width, int height,
+                                       std::string* error) {
+    std::string path;
+    if (!FindCamera(device, path, error)) return nullptr;
     auto camera = std::make_unique<CameraInput>(width, height);
     if (!camera->Start(path, error)) return nullptr;
     return camera;

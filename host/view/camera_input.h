@@ -15,5 +15,9 @@ std::vector<std::string> CameraDevices();
 std::unique_ptr<FrameInput> OpenCamera(const std::string& device, int width, int height,
                                        std::string* error);
 
+// The capture device that device names, checked present and ffmpeg on PATH
+// to read it, without opening it; false with OpenCamera's message.
+bool FindCamera(const std::string& device, std::string& path, std::string* error);
+
 // True for what --input takes as a camera.
 bool IsCameraSource(const std::string& source);

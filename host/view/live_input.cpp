@@ -1,10 +1,5 @@
 #include "host/view/live_input.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
-#include "host/media/subprocess.h"
 #include "host/view/camera_input.h"
 #include "host/view/looping_video_input.h"
 
@@ -14,18 +9,8 @@ std::unique_ptr<FrameInput> OpenLiveInput(const std::string& source, int width, 
     // The performer, stills and sequences behave as they do in render.
     if (source.empty() || IsSequencePattern(source) || EndsWithNoCase(source, ".png"))
         return OpenFrameInput(source, fps, error);
-    std::error_code failure;
-    std::FILE* file =
-        std::filesystem::is_directory(source, failure) ? nullptr : std::fopen(source.c_str(), "rb");
-    if (!file) {
-        if (error) *error = "cannot read input " + source;
-        return nullptr;
-    }
-    std::fclose(file);
-    if (!ProgramExists("ffmpeg")) {
-        if (error)
-            *error = "decoding " + source + " needs the ffmpeg program, which is not on PATH";
-        return nullptr;
-    }
+    // What render refuses, the view refuses with the same words, before
+    // the decoder starts on a file that holds no video.
+    if (!CheckFrameInput(source, error)) return nullptr;
     return OpenLoopingVideo(source, width, height, fps, error);
 }

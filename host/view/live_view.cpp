@@ -8,6 +8,8 @@
 
 #include "host/core/fit_rect.h"
 #include "host/core/host_target.h"
+#include "host/core/key_coverage.h"
+#include "host/core/key_pick.h"
 #include "host/core/preset_lookup.h"
 #include "host/platform/platform.h"
 #include "host/view/key_map.h"
@@ -43,7 +45,7 @@ bool LiveView::Setup(std::string* error) {
     // A script runs as fast as frames render: tests should not wait for the display's refresh.
     if (!o_.script.empty()) window_.SetVsync(false);
     session_ = std::make_unique<EffectSession>(plugin_, gl_);
-    if (!o_.key.empty()) {
+    if (!o_.key.empty() && !IsAutoKey(o_.key)) {
         if (!key_.Create(o_.chromaKey, ViewWindow::GetProc, gl_, error)) return false;
         session_->KeyInput(&key_);
     }
@@ -106,6 +108,31 @@ void LiveView::OpenInput(const std::string& source, bool fatal) {
     input_ = std::move(input);
     state_.inputSource = source;
     if (!source.empty()) Say("input: " + source);
+}
+
+bool LiveView::PickAutoKey(std::string* error) {
+    // Nothing drawn yet (a camera still starting): the next frame is asked again.
+    bool drawn = false;
+    for (std::size_t i = 3; i < frame_.rgba.size() && !drawn; i += 4) drawn = frame_.rgba[i] != 0;
+    if (!drawn) return true;
+    autoKeyTried_ = true;
+    keyKnobs_ = o_.chromaKey;
+    std::string why;
+    if (!PickKeyFromBorder(frame_, keyKnobs_, o_.keySimilarityGiven, &why)) {
+        Say(why + "; the input stays unkeyed");
+        return true;
+    }
+    if (!key_.Create(keyKnobs_, ViewWindow::GetProc, gl_, error)) return false;
+    session_->KeyInput(&key_);
+    Say("--key auto picked " + KeyText(keyKnobs_));
+    return true;
+}
+
+void LiveView::CheckKeyCoverage() {
+    if (keyCoverageChecked_ || !key_.ready()) return;
+    keyCoverageChecked_ = true;
+    const std::string warning = KeyCoverageOfLastFrame(*session_, frame_);
+    if (!warning.empty()) Say("warning: " + warning);
 }
 
 void LiveView::HandleKeys() {
@@ -225,6 +252,11 @@ int LiveView::Run(std::vector<float> values, std::vector<Modulation> mappings, s
         state_.levels = show_.levels();
         state_.envelopes = show_.modulations().Envelopes();
         state_.barPhase = inputs.beat ? inputs.beat->barPhase : show_.tempo().BeatAt(clock_.time()).barPhase;
+        if (IsAutoKey(o_.key) && !autoKeyTried_ && !PickAutoKey(&error)) {
+            Say(error);
+            ++failures_;
+            break;
+        }
         session_->Upload(frame_);
         timer_.Begin(vgl_);
         const bool processed = session_->Process(inputs, &error);
@@ -234,6 +266,7 @@ int LiveView::Run(std::vector<float> values, std::vector<Modulation> mappings, s
             ++failures_;
             break;
         }
+        CheckKeyCoverage();
         // An event fires for one frame.
         for (std::size_t i = 0; i < params_.size(); ++i)
             if (params_[i].type == FF_TYPE_EVENT) state_.values[i] = 0.0f;

@@ -68,6 +68,11 @@ private:
     // The rate videos play and recordings run at when the clock runs on the wall clock.
     double FrameRate() const { return o_.fps > 0.0 ? o_.fps : 30.0; }
     void DrawFrame(int fbWidth, int fbHeight);
+    // --key auto: the key made from the first frame that has a picture
+    // (a camera's first frames are empty); false when it could not be built.
+    bool PickAutoKey(std::string* error);
+    // After the first keyed frame: a warning when it took out nothing or all.
+    void CheckKeyCoverage();
 
     const ViewOptions& o_;
     PluginLibrary& plugin_;
@@ -85,6 +90,9 @@ private:
     viewgl::Api vgl_;
     std::unique_ptr<EffectSession> session_;
     ChromaKeyPass key_;  // --key: made with the window's context
+    ChromaKey keyKnobs_;  // the key's, once --key auto has picked them
+    bool autoKeyTried_ = false;
+    bool keyCoverageChecked_ = false;
     std::unique_ptr<FrameInput> input_;
     PictureView picture_;
     GpuTimer timer_;

@@ -10,6 +10,8 @@
 #include "host/core/modulation.h"
 #include "host/core/param_settings.h"
 #include "host/core/plugin_library.h"
+#include "host/media/frame_input.h"
+#include "host/view/camera_input.h"
 #include "host/view/glfw_library.h"
 #include "host/view/live_view.h"
 #include "host/view/panel_layout.h"
@@ -17,43 +19,39 @@
 #include "host/view/view_script.h"
 #include "host/view/view_window.h"
 
-namespace {
-
-}  // namespace
-
 int RunView(const ViewOptions& given) {
     try {
         ViewOptions o = given;  // with the key's colour filled in
         std::string error;
-        if (!o.key.empty() && !ParseKeyColor(o.key, o.chromaKey, &error)) return CommandFailed(error);
-        if ((o.width > 0) != (o.height > 0)) return CommandFailed("--size must be WxH, like 1280x720");
+        if (!o.key.empty() && !ParseKeyColor(o.key, o.chromaKey, &error)) return UsageMistake(error);
+        if ((o.width > 0) != (o.height > 0)) return UsageMistake("--size must be WxH, like 1280x720");
         if (o.windowWidth <= ParamPanel::kWidth + LiveView::kMinimumSide ||
             o.windowHeight < LiveView::kMinimumSide)
-            return CommandFailed("--window must leave room beside the " +
+            return UsageMistake("--window must leave room beside the " +
                         std::to_string(ParamPanel::kWidth) + "-pixel panel");
-        if (o.fps < 0.0) return CommandFailed("--fps must be positive");
+        if (o.fps < 0.0) return UsageMistake("--fps must be positive");
 
         std::vector<ViewAction> script;
         if (!o.script.empty()) {
             std::ifstream file(o.script);
-            if (!file) return CommandFailed("cannot read script " + o.script);
+            if (!file) return UsageMistake("cannot read script " + o.script);
             std::stringstream text;
             text << file.rdbuf();
-            if (!ParseScript(text.str(), script, &error)) return CommandFailed(o.script + ": " + error);
+            if (!ParseScript(text.str(), script, &error)) return UsageMistake(o.script + ": " + error);
         }
 
         PluginLibrary plugin;
-        if (!plugin.Load(o.library, &error)) return CommandFailed(error);
+        if (!plugin.Load(o.library, &error)) return UsageMistake(error);
         std::vector<HostParam> params = plugin.QueryParams();
         std::vector<float> values = DefaultValues(params);
         if (!o.preset.empty()) {
             std::vector<std::string> warnings;
-            if (!LoadPreset(o.preset, params, values, &warnings, &error)) return CommandFailed(error);
+            if (!LoadPreset(o.preset, params, values, &warnings, &error)) return UsageMistake(error);
             for (const std::string& w : warnings) std::cerr << "fxhost: warning: " << w << "\n";
         }
         for (const std::string& assignment : o.settings) {
             SettingResult resolved;
-            if (!ResolveSetting(params, assignment, resolved, &error)) return CommandFailed(error);
+            if (!ResolveSetting(params, assignment, resolved, &error)) return UsageMistake(error);
             for (const std::string& w : resolved.warnings)
                 std::cerr << "fxhost: warning: " << w << "\n";
             for (const ParamSetting& s : resolved.settings) values[s.index] = s.value;
@@ -70,6 +68,12 @@ int RunView(const ViewOptions& given) {
             const std::string hidden = BeatHiddenWarning(params, now);
             if (!hidden.empty()) std::cerr << "fxhost: warning: " << hidden << "\n";
         }
+        // An input that cannot be read stops the view as it stops render,
+        // before a window opens.
+        std::string camera;
+        if (!(IsCameraSource(o.input) ? FindCamera(o.input, camera, &error)
+                                      : CheckFrameInput(o.input, &error)))
+            return UsageMistake(error);
         if (!LoadGlfw(&error)) return CommandFailed(error);
         const std::string noDisplay = MissingDisplayReason();
         if (!noDisplay.empty()) return CommandFailed(noDisplay);

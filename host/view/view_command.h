@@ -23,6 +23,7 @@ struct ViewOptions {
     double bpm = kDefaultTempo;
     std::string key;      // green, blue or #rrggbb: key the input first; empty: as it is
     ChromaKey chromaKey;  // its similarity and smoothness (the colour comes from key)
+    bool keySimilarityGiven = false;  // given by hand: --key auto keeps it
     std::string audio;  // a file whose beat the view follows, or "capture"; empty: the fixed tempo
     int frames = 0;  // > 0: stop after this many frames
 };

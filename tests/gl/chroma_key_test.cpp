@@ -134,15 +134,20 @@ TEST_F(ChromaKeyEdge, SmoothnessWidensIt) {
     EXPECT_GT(partial[1], partial[0] + 20) << partial[0] << " then " << partial[1];
 }
 
-TEST(ChromaKeyColour, NamesAndHexOnly) {
+TEST(ChromaKeyColour, NamesHexAndAutoOnly) {
     ChromaKey key;
     std::string error;
     EXPECT_TRUE(ParseKeyColor("#ff8000", key, &error));
     EXPECT_FLOAT_EQ(key.color[0], 1.0f);
     EXPECT_NEAR(key.color[1], 128.0f / 255.0f, 1e-6f);
-    for (const char* bad : {"purple", "#12345", "#1234567", "ff8000", "#gg0000", ""}) {
+    // auto leaves the colour for the picture to give.
+    EXPECT_TRUE(ParseKeyColor("Auto", key, &error));
+    EXPECT_TRUE(IsAutoKey("Auto"));
+    EXPECT_FLOAT_EQ(key.color[0], 1.0f);
+    for (const char* bad : {"purple", "#12345", "#1234567", "ff8000", "#gg0000", "", "automatic"}) {
         EXPECT_FALSE(ParseKeyColor(bad, key, &error)) << bad;
-        EXPECT_NE(error.find("green, blue or a colour as #rrggbb"), std::string::npos) << error;
+        EXPECT_FALSE(IsAutoKey(bad)) << bad;
+        EXPECT_NE(error.find("green, blue, auto or a colour as #rrggbb"), std::string::npos) << error;
     }
 }
 

@@ -106,6 +106,13 @@ std::vector<ParamRow> ParsePlainListing(const std::string& text) {
     return rows;
 }
 
+// The name f%02d.png gives frame i.
+std::string SequenceFrame(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%02d.png", i);
+    return name;
+}
+
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -273,73 +280,81 @@ struct ErrorCase {
 };
 void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
-// CLI11's exit code for a value its check refuses.
-constexpr int kCommandLineError = 105;
+// The exit statuses `fxhost --help` promises, for every command alike.
+constexpr int kRunFailed = 1;
+constexpr int kUsage = 2;
 
 const ErrorCase kErrorCases[] = {
-    {"MissingInput", {"--input", "{dir}/missing.png", "--output", "{out}/o.png"}, 1,
+    {"MissingInput", {"--input", "{dir}/missing.png", "--output", "{out}/o.png"}, kUsage,
      {"cannot read input", "missing.png"}},
-    {"CorruptPngInput", {"--input", "{dir}/corrupt.png", "--output", "{out}/o.png"}, 1,
+    {"CorruptPngInput", {"--input", "{dir}/corrupt.png", "--output", "{out}/o.png"}, kUsage,
      {"cannot read PNG", "corrupt.png"}},
-    {"FolderAsInput", {"--input", "{dir}/folder", "--output", "{out}/o.png"}, 1,
+    {"FolderAsInput", {"--input", "{dir}/folder", "--output", "{out}/o.png"}, kUsage,
      {"cannot read input"}},
-    {"UnknownParameterNamesCloseMatches", {"--set", "Strand=0.5", "--output", "{out}/o.png"}, 1,
+    {"TextAsInput", {"--input", "{dir}/notes.txt", "--output", "{out}/o.png"}, kUsage,
+     {"ffprobe found no video stream in", "notes.txt"}},
+    {"UnknownOption", {"--colour", "red", "--output", "{out}/o.png"}, kUsage,
+     {"--colour", "Run with --help"}},
+    {"UnknownParameterNamesCloseMatches", {"--set", "Strand=0.5", "--output", "{out}/o.png"}, kUsage,
      {"unknown parameter \"Strand\"", "did you mean \"Strands\""}},
-    {"UnknownOptionListsTheOptions", {"--set", "Hair Color=Purple", "--output", "{out}/o.png"}, 1,
+    {"UnknownOptionListsTheOptions", {"--set", "Hair Color=Purple", "--output", "{out}/o.png"}, kUsage,
      {"unknown option \"Purple\" for \"Hair Color\"", "\"Picture Mix\"", "\"Copper\"",
       "\"Custom\""}},
-    {"SettingWithoutValue", {"--set", "Strands", "--output", "{out}/o.png"}, 1,
+    {"SettingWithoutValue", {"--set", "Strands", "--output", "{out}/o.png"}, kUsage,
      {"\"Strands\" is not NAME=VALUE"}},
-    {"WordForANumber", {"--set", "Strands=lots", "--output", "{out}/o.png"}, 1,
+    {"WordForANumber", {"--set", "Strands=lots", "--output", "{out}/o.png"}, kUsage,
      {"takes a number"}},
-    {"ShortColour", {"--set", "Caustic Color=#12", "--output", "{out}/o.png"}, 1, {"#rrggbb"}},
-    {"MissingPreset", {"--preset", "{dir}/missing.json", "--output", "{out}/o.png"}, 1,
+    {"ShortColour", {"--set", "Caustic Color=#12", "--output", "{out}/o.png"}, kUsage, {"#rrggbb"}},
+    {"MissingPreset", {"--preset", "{dir}/missing.json", "--output", "{out}/o.png"}, kUsage,
      {"cannot read preset"}},
-    {"BrokenPreset", {"--preset", "{dir}/broken.json", "--output", "{out}/o.png"}, 1,
+    {"BrokenPreset", {"--preset", "{dir}/broken.json", "--output", "{out}/o.png"}, kUsage,
      {"not valid JSON"}},
-    {"UnknownPresetNameListsThePresets", {"--preset", "no-such-look", "--output", "{out}/o.png"}, 1,
+    {"UnknownPresetNameListsThePresets", {"--preset", "no-such-look", "--output", "{out}/o.png"}, kUsage,
      {"no preset named \"no-such-look\"", "\"wet-fall\"", "\"heavy-caustics\""}},
     // A name stays inside the presets folder: dots are no part of a name.
-    {"DotsAreNoPresetName", {"--preset", "..", "--output", "{out}/o.png"}, 1,
+    {"DotsAreNoPresetName", {"--preset", "..", "--output", "{out}/o.png"}, kUsage,
      {"\"..\" is not a preset name"}},
-    {"ZeroSize", {"--size", "0x0", "--output", "{out}/o.png"}, 1, {"--size must be positive"}},
-    {"OutputInMissingFolder", {"--output", "{out}/nowhere/o.png"}, 1, {"does not exist"}},
-    {"VideoInMissingFolder", {"--output", "{out}/nowhere/o.mp4"}, 1, {"does not exist"}},
-    {"ContactSheetInMissingFolder", {"--contact-sheet", "{out}/nowhere/s.png"}, 1,
+    {"ZeroSize", {"--size", "0x0", "--output", "{out}/o.png"}, kUsage, {"--size must be positive"}},
+    {"OutputInMissingFolder", {"--output", "{out}/nowhere/o.png"}, kUsage, {"does not exist"}},
+    {"VideoInMissingFolder", {"--output", "{out}/nowhere/o.mp4"}, kUsage, {"does not exist"}},
+    {"ContactSheetInMissingFolder", {"--contact-sheet", "{out}/nowhere/s.png"}, kUsage,
      {"does not exist"}},
-    {"UnknownOutputExtension", {"--output", "{out}/o.gif"}, 1, {"cannot tell the output format"}},
-    {"NothingToWrite", {}, 1, {"nothing to write"}},
-    {"OddSizeVideo", {"--size", "65x37", "--output", "{out}/o.mp4"}, 1,
+    {"UnknownOutputExtension", {"--output", "{out}/o.gif"}, kUsage, {"cannot tell the output format"}},
+    {"NothingToWrite", {}, kUsage, {"nothing to write"}},
+    {"OddSizeVideo", {"--size", "65x37", "--output", "{out}/o.mp4"}, kUsage,
      {"even width and height", "65x37"}},
-    {"SizeWithoutHeight", {"--size", "64", "--output", "{out}/o.png"}, 1, {"--size must be WxH"}},
-    {"SizeWithTrailingText", {"--size", "64x36px", "--output", "{out}/o.png"}, 1,
+    {"SizeWithoutHeight", {"--size", "64", "--output", "{out}/o.png"}, kUsage, {"--size must be WxH"}},
+    {"SizeWithTrailingText", {"--size", "64x36px", "--output", "{out}/o.png"}, kUsage,
      {"--size must be WxH"}},
-    {"ZeroWidth", {"--size", "0x36", "--output", "{out}/o.png"}, 1, {"--size must be positive"}},
-    {"ZeroFrames", {"--frames", "0", "--output", "{out}/o.png"}, kCommandLineError, {"--frames"}},
-    {"NegativeSeconds", {"--seconds", "-1", "--output", "{out}/o.png"}, kCommandLineError,
+    {"ZeroWidth", {"--size", "0x36", "--output", "{out}/o.png"}, kUsage, {"--size must be positive"}},
+    {"ZeroFrames", {"--frames", "0", "--output", "{out}/o.png"}, kUsage, {"--frames"}},
+    {"NegativeSeconds", {"--seconds", "-1", "--output", "{out}/o.png"}, kUsage,
      {"--seconds", "must be a length above 0 seconds, not -1"}},
-    {"ZeroTempo", {"--bpm", "0", "--output", "{out}/o.png"}, kCommandLineError,
+    {"ZeroTempo", {"--bpm", "0", "--output", "{out}/o.png"}, kUsage,
      {"--bpm", "must be a tempo from 20 to 400 BPM, not 0"}},
     // What the fixed tempo would refuse is refused here, not sent regardless.
-    {"TempoAboveTheRange", {"--bpm", "401", "--output", "{out}/o.png"}, kCommandLineError,
+    {"TempoAboveTheRange", {"--bpm", "401", "--output", "{out}/o.png"}, kUsage,
      {"--bpm", "must be a tempo from 20 to 400 BPM, not 401"}},
     // One side past the driver's largest texture (16384 on Mesa and most GPUs).
-    {"SizeBeyondTheDriver", {"--size", "16385x16", "--output", "{out}/o.png"}, 1,
+    {"SizeBeyondTheDriver", {"--size", "16385x16", "--output", "{out}/o.png"}, kRunFailed,
      {"16385x16 is larger than this OpenGL driver allows", "pixels a side"}},
-    {"WordForAColour", {"--set", "Custom Color=red", "--output", "{out}/o.png"}, 1,
+    {"WordForAColour", {"--set", "Custom Color=red", "--output", "{out}/o.png"}, kUsage,
      {"\"Custom Color\" takes a number (its red part) or a colour as #rrggbb, not \"red\""}},
-    {"UnknownKeyColour", {"--key", "purple", "--output", "{out}/o.png"}, 1,
-     {"--key takes green, blue or a colour as #rrggbb, not \"purple\""}},
+    {"UnknownKeyColour", {"--key", "purple", "--output", "{out}/o.png"}, kUsage,
+     {"--key takes green, blue, auto or a colour as #rrggbb, not \"purple\""}},
+    // The built-in performer is keyed already: no backdrop for --key auto to read.
+    {"KeyAutoWithoutABackdrop", {"--key", "auto", "--output", "{out}/o.png"}, kUsage,
+     {"--key auto: the first frame is keyed already"}},
     {"KeySimilarityOutOfRange", {"--key", "green", "--key-similarity", "0", "--output", "{out}/o.png"},
-     kCommandLineError, {"--key-similarity"}},
+     kUsage, {"--key-similarity"}},
     // A sound track asked for and not usable stops the run (a typo in a script).
-    {"MissingAudio", {"--audio", "{dir}/missing.wav", "--output", "{out}/o.png"}, 2,
+    {"MissingAudio", {"--audio", "{dir}/missing.wav", "--output", "{out}/o.png"}, kUsage,
      {"cannot read audio file", "missing.wav"}},
-    {"AudioLessFile", {"--audio", "{dir}/corrupt.png", "--output", "{out}/o.png"}, 2,
+    {"AudioLessFile", {"--audio", "{dir}/corrupt.png", "--output", "{out}/o.png"}, kUsage,
      {"found no audio that ffmpeg can decode", "corrupt.png"}},
-    {"FolderAsAudio", {"--audio", "{dir}/folder", "--output", "{out}/o.mp4"}, 2,
+    {"FolderAsAudio", {"--audio", "{dir}/folder", "--output", "{out}/o.mp4"}, kUsage,
      {"cannot read audio file"}},
-    {"AudioOfAnInputWithout", {"--audio", "input", "--output", "{out}/o.png"}, 1,
+    {"AudioOfAnInputWithout", {"--audio", "input", "--output", "{out}/o.png"}, kUsage,
      {"--audio input needs an --input video"}},
     // The music is followed, but with the kick off nothing shows it: say so.
     {"BeatKickOffSaysSo", {"--audio", "{dir}/clicks.wav", "--output", "{out}/o.png"}, 0,
@@ -355,6 +370,7 @@ TEST_P(FxhostErrors, FailWithAMessageAndLeaveNoFiles) {
     const ErrorCase& c = GetParam();
     WriteText(Path("corrupt.png"), "not a PNG at all");
     WriteText(Path("broken.json"), "{\"Strands\": 0.5,");
+    WriteText(Path("notes.txt"), "a shot list, not a video\n");
     fs::create_directory(Path("folder"));
     TrackSpec clicks;
     clicks.seconds = 2.0;
@@ -382,6 +398,62 @@ TEST_P(FxhostErrors, FailWithAMessageAndLeaveNoFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FxhostErrors, ::testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct StatusCase {
+    const char* name;
+    Args args;  // after the executable
+    int exitCode;
+    const char* says;  // in what it printed ("" for none)
+};
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
+
+// Every command, and the option reading before it, ends by the one table of
+// exit statuses that --help shows: a script tells "fix the command" from "the
+// run broke" without knowing which command it ran.
+const StatusCase kStatusCases[] = {
+    {"HelpIsNoMistake", {"--help"}, 0, ""},
+    {"CommandHelpIsNoMistake", {"render", "--help"}, 0, ""},
+    {"VersionIsNoMistake", {"--version"}, 0, ""},
+    {"NoCommand", {}, kUsage, "A subcommand is required"},
+    {"UnknownCommand", {"paint"}, kUsage, "A subcommand is required"},
+    {"UnknownOption", {"info", "--colour"}, kUsage, "--colour"},
+    {"InfoOfAMissingLibrary", {"info", "{dir}/missing.so"}, kUsage, "missing.so"},
+    {"ValidateAMissingLibrary", {"validate", "{dir}/missing.so"}, kUsage, "missing.so"},
+    {"ValidateStrictnessOutOfRange", {"validate", "--strictness", "11"}, kUsage, "--strictness"},
+    {"BenchSizeNoSize", {"bench", "--size", "big"}, kUsage, "--size must be WxH"},
+    {"BenchUnknownSetting", {"bench", "--frames", "1", "--set", "Strand=1"}, kUsage,
+     "did you mean \"Strands\""},
+    {"BenchHitchOfAMissingLibrary", {"bench", "{dir}/missing.so", "--hitch"}, kUsage, "missing.so"},
+    {"RenderAMissingLibrary", {"render", "{dir}/missing.so", "--output", "{out}/o.png"}, kUsage,
+     "missing.so"},
+    {"ValidateAFaultyPlugin", {"validate", FAULTY_PLUGIN_PATH, "--strictness", "1"}, kRunFailed,
+     ""},
+};
+
+class FxhostStatus : public FxhostTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(FxhostStatus, EveryCommandUsesTheOneTable) {
+    const StatusCase& c = GetParam();
+    const Outcome run = Fxhost(Expand(c.args));
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    // The validator reports on standard output, as it reports its checks.
+    EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
+    EXPECT_TRUE(OutFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FxhostStatus, ::testing::ValuesIn(kStatusCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FxhostInfo, HelpSaysWhatEachExitStatusMeans) {
+    for (const Args& args : {Args{"--help"}, Args{"render", "--help"}, Args{"validate", "--help"}}) {
+        SCOPED_TRACE(args.front());
+        const Outcome run = Fxhost(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const char* line : {"Exit status", "  0  done", "  1  the run failed",
+                                 "  2  a usage mistake", "validate: the plug-in failed a check"})
+            EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    }
+}
 
 TEST_F(FxhostRender, HelpNamesEveryOutputAndTheKey) {
     const Outcome run = Fxhost({"render", "--help"});
@@ -645,6 +717,66 @@ TEST_F(FxhostRender, VideoRoundTripThroughFfmpeg) {
     }
 }
 
+// A video input is rendered whole unless a length is given, and an --audio
+// track beside it is cut to the video: the pictures are what is being made.
+TEST_F(FxhostRender, VideoInputRendersItsWholeLength) {
+    const Outcome made = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                     "testsrc=size=64x36:rate=25:duration=1.5", "-pix_fmt",
+                                     "yuv420p", Path("clip.mp4").string()},
+                                    root_);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    TrackSpec clicks;
+    clicks.seconds = 3.0;
+    clicks.noise = 0.01;
+    ASSERT_TRUE(WriteWav(Path("clicks.wav").string(), GenerateTrack(clicks)));
+
+    const struct {
+        const char* name;
+        Args args;
+        int frames;
+        const char* says;  // "" for nothing said
+    } cases[] = {
+        {"whole", {}, 15, "rendering the whole video: 1.5 s, 15 frames\n"},
+        {"frames given", {"--frames", "4"}, 4, ""},
+        {"seconds given", {"--seconds", "0.5"}, 5, ""},
+        {"quiet", {"--quiet"}, 15, ""},
+        {"with a longer track",
+         {"--audio", Path("clicks.wav").string()},
+         15,
+         "rendering the whole video: 1.5 s, 15 frames; the --audio track is cut to it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Out(c.name);
+        fs::create_directory(folder);
+        const Outcome run = Fxhost(Concat({"render", SILKRUN_PLUGIN_PATH, "--fps", "10", "--input",
+                                           Path("clip.mp4").string(), "--output",
+                                           (folder / "f%02d.png").string()},
+                                          c.args));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::exists(folder / SequenceFrame(c.frames - 1)));
+        EXPECT_FALSE(fs::exists(folder / SequenceFrame(c.frames)));
+        if (*c.says)
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        else
+            EXPECT_EQ(run.err.find("rendering the whole"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("rendering the whole track"), std::string::npos) << run.err;
+    }
+
+    // Into a video, the sound goes only as far as the pictures.
+    const Outcome clip = Render({"--input", Path("clip.mp4").string(), "--audio",
+                                 Path("clicks.wav").string(), "--output", Out("o.mp4").string()});
+    ASSERT_EQ(clip.exitCode, 0) << clip.err;
+    const Outcome probe = RunProgram({"ffprobe", "-v", "error", "-show_entries", "stream=duration",
+                                      "-of", "csv=p=0", Out("o.mp4").string()},
+                                     root_);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    std::istringstream durations(probe.out);
+    int streams = 0;
+    for (double seconds = 0.0; durations >> seconds; ++streams) EXPECT_NEAR(seconds, 1.5, 0.1);
+    EXPECT_EQ(streams, 2) << probe.out;
+}
+
 TEST_F(FxhostRender, ContactSheetHoldsUpToTwelveFramesFourAcross) {
     const struct {
         int frames, width, height;
@@ -777,6 +909,83 @@ TEST_F(FxhostRender, KeyTakesTheClothOutBeforeTheEffect) {
     // key's edge lies a little off the drawn one (about 7 here, 114 unkeyed).
     EXPECT_LT(keyedOff, 12.0) << "keyed input far from the keyed performer's look";
     EXPECT_GT(unkeyedOff, 8.0 * keyedOff) << "the key made too little difference";
+}
+
+// --key auto reads the cloth from the picture's border: the backdrop goes and
+// the subject stays, at a similarity it says; a similarity given wins.
+TEST_F(FxhostRender, KeyAutoTakesTheBackdropOutAndKeepsTheSubject) {
+    const Image performer = MakePerformer(160, 90, 0.0);
+    for (const std::uint8_t* cloth : {kStudioGreen, kStudioBlue}) {
+        SCOPED_TRACE(cloth == kStudioGreen ? "green" : "blue");
+        std::string error;
+        ASSERT_TRUE(WritePng(Path("cloth.png").string(), InFrontOfCloth(performer, cloth), true,
+                             &error))
+            << error;
+        const Outcome run = Fxhost({"render", SILKRUN_PLUGIN_PATH, "--input",
+                                    Path("cloth.png").string(), "--key", "auto", "--set", "Mix=0",
+                                    "--frames", "1", "--output", Out("o.png").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::size_t said = run.err.find("--key auto picked #");
+        ASSERT_NE(said, std::string::npos) << run.err;
+        const std::size_t at = run.err.find(" at similarity ", said);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        const double similarity = std::atof(run.err.c_str() + at + 15);
+        EXPECT_GT(similarity, 0.0);
+        EXPECT_LT(similarity, 150.0) << "wider than the cloth needs";
+        EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+
+        Image keyed;
+        ASSERT_TRUE(LoadPng(Out("o.png"), keyed));
+        double clothGone = 0.0, cloths = 0.0, subjectKept = 0.0, subjects = 0.0;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const int drawn = performer.Pixel(x, y)[3], left = keyed.Pixel(x, y)[3];
+                if (drawn == 0) cloths += 1.0, clothGone += 1.0 - left / 255.0;
+                if (drawn == 255) subjects += 1.0, subjectKept += left / 255.0;
+            }
+        EXPECT_GT(clothGone / cloths, 0.99);
+        EXPECT_GT(subjectKept / subjects, 0.99);
+
+        const Outcome given = Fxhost({"render", SILKRUN_PLUGIN_PATH, "--input",
+                                      Path("cloth.png").string(), "--key", "auto",
+                                      "--key-similarity", "300", "--frames", "1", "--output",
+                                      Out("o.png").string()});
+        ASSERT_EQ(given.exitCode, 0) << given.err;
+        EXPECT_NE(given.err.find(" at similarity 300\n"), std::string::npos) << given.err;
+    }
+}
+
+// A key that takes out nothing or everything says so after the first frame,
+// quiet or not: both look like an effect that does nothing.
+TEST_F(FxhostRender, KeyThatTakesNothingOrAllSaysSo) {
+    std::string error;
+    ASSERT_TRUE(WritePng(Path("green.png").string(),
+                         InFrontOfCloth(MakePerformer(64, 36, 0.0), kStudioGreen), true, &error))
+        << error;
+    const struct {
+        const char* name;
+        Args key;
+        const char* says;  // "" for no warning
+    } cases[] = {
+        {"matches nothing", {"--key", "#ff00ff"}, "is the key colour the backdrop's?"},
+        {"matches all", {"--key", "green", "--key-similarity", "1000"}, "the subject too: lower --key-similarity"},
+        {"matches the cloth", {"--key", "green"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Render(Concat(c.key, {"--input", Path("green.png").string(), "--frames",
+                                                  "3", "--output", Out("o.png").string()}));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::size_t warning = run.err.find("warning: the key took out");
+        if (*c.says) {
+            EXPECT_NE(warning, std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("warning", warning + 1), std::string::npos)
+                << "said more than once: " << run.err;
+        } else {
+            EXPECT_EQ(warning, std::string::npos) << run.err;
+        }
+    }
 }
 
 TEST_F(FxhostRender, PngKeepsStraightAlpha) {

@@ -219,6 +219,43 @@ TEST_F(FxhostView, KeyedInputMatchesRender) {
     EXPECT_EQ(shot.Pixel(kPictureW - 1, 0)[3], 0);
 }
 
+// --key auto and the key's warnings are the same in the view as in render:
+// the same pick from the same first frame, the same words after it.
+TEST_F(FxhostView, AutoKeyAndKeyWarningsMatchRender) {
+    const Image green = InFrontOfCloth(MakePerformer(kPictureW, kPictureH, 0.0), kStudioGreen);
+    std::string error;
+    ASSERT_TRUE(WritePng(Path("green.png").string(), green, true, &error)) << error;
+    const struct {
+        const char* key;
+        const char* says;
+    } cases[] = {
+        {"auto", "--key auto picked #"},
+        {"#ff00ff", "warning: the key took out 0.0 % of the first frame"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const Args keyed = {"--input", Path("green.png").string(), "--key", c.key, "--size", kPicture};
+        const fs::path script =
+            Script("shot.txt", "wait 2\nscreenshot " + Path("view.png").string() + "\nquit\n");
+        const Outcome view = View(With(With({"--window", kWindow, "--script", script.string()}, keyed),
+                                       kFixedFrames));
+        ASSERT_EQ(view.exitCode, 0) << view.err;
+        // Render's words, without -q: the pick is said only when not quiet.
+        const Outcome render = RunProgram(
+            With(With({FXHOST_PATH, "render", "--frames", "3", "--output", Path("render.png").string()},
+                      keyed),
+                 kFixedFrames),
+            dir_);
+        ASSERT_EQ(render.exitCode, 0) << render.err;
+        const std::size_t said = render.err.find(c.says);
+        ASSERT_NE(said, std::string::npos) << render.err;
+        const std::string line = render.err.substr(said, render.err.find('\n', said) - said);
+        EXPECT_NE(view.err.find(line), std::string::npos) << line << "\n" << view.err;
+        EXPECT_LE(Compare(Load(Path("view.png")), Load(Path("render.png"))).largest,
+                  kChannelTolerance);
+    }
+}
+
 TEST_F(FxhostView, AChangedParameterShowsNextFrameAndItsPresetReproducesIt) {
     const std::string change = "set Hair Color=Jet Black\nset Caustics=1\nset Strands=0.6\n";
     auto script = [&](const std::string& name, const std::string& tag, bool changed) {
@@ -328,58 +365,72 @@ struct FailureCase {
     const char* name;
     bool display;  // run on a virtual display
     Args args;
+    int exitCode;  // as `fxhost --help` gives them: 1 the run failed, 2 a usage mistake
     std::vector<std::string> says;
 };
 
 TEST_F(FxhostView, FailuresSayWhyAndExitNonZero) {
     const std::string notText = Script("not-a-library.so", "plain text").string();
     const std::string badScript = Script("bad.txt", "wait 1\njump\n").string();
+    const std::string notes = Script("notes.txt", "a shot list, not a video\n").string();
     const FailureCase cases[] = {
         {"no display",
          false,
          {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", FXHOST_PATH, "view"},
+         1,
          {"DISPLAY", "Xvfb"}},
-        {"not a library", true, {notText}, {notText}},
-        {"no plugMain", true, {NOT_AN_EFFECT_PATH}, {"not an FFGL plug-in"}},
+        {"not a library", true, {notText}, 2, {notText}},
+        {"no plugMain", true, {NOT_AN_EFFECT_PATH}, 2, {"not an FFGL plug-in"}},
         {"unreadable input",
          true,
          {"--input", "/nonexistent/clip.mp4"},
+         2,
          {"cannot read input /nonexistent/clip.mp4"}},
         {"missing picture",
          true,
          {"--input", "/nonexistent/still.png"},
+         2,
          {"/nonexistent/still.png"}},
-        {"no such camera", true, {"--input", "/dev/video97"}, {"no camera at /dev/video97"}},
+        // Render's words for a file that holds no picture, not the built-in
+        // performer in its place.
+        {"text as input", true, {"--input", notes}, 2, {"ffprobe found no video stream in " + notes}},
+        // Refused before any window: even without a display, the input is what is said.
+        {"text as input, no display",
+         false,
+         {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", FXHOST_PATH, "view", "--input", notes},
+         2,
+         {"ffprobe found no video stream in " + notes}},
+        {"no such camera", true, {"--input", "/dev/video97"}, 2, {"no camera at /dev/video97"}},
         // A sound file asked for and not readable stops the view (a typo in
         // a script), as it stops render.
         {"unreadable audio",
          true,
          {"--audio", "/nonexistent/track.wav"},
+         2,
          {"cannot read audio file /nonexistent/track.wav"}},
         {"bad script",
          false,
          {FXHOST_PATH, "view", "--script", badScript},
+         2,
          {"line 2", "unknown action \"jump\""}},
         {"bad setting",
          false,
          {FXHOST_PATH, "view", "--set", "Shyne=1"},
+         2,
          {"did you mean \"Shine\""}},
-        {"bad size", false, {FXHOST_PATH, "view", "--size", "0x90"}, {"--size"}},
-        {"window too small", false, {FXHOST_PATH, "view", "--window", "300x200"}, {"--window"}},
+        {"bad size", false, {FXHOST_PATH, "view", "--size", "0x90"}, 2, {"--size"}},
+        {"window too small", false, {FXHOST_PATH, "view", "--window", "300x200"}, 2, {"--window"}},
         {"unknown key colour",
          false,
          {FXHOST_PATH, "view", "--key", "purple"},
-         {"--key takes green, blue or a colour as #rrggbb"}},
-        {"no tempo",
-         false,
-         {FXHOST_PATH, "view", "--bpm", "0"},
-         {"must be a tempo from 20 to 400 BPM"}},
+         2,
+         {"--key takes green, blue, auto or a colour as #rrggbb"}},
+        {"no tempo", false, {FXHOST_PATH, "view", "--bpm", "0"}, 2, {"must be a tempo from 20 to 400 BPM"}},
     };
     for (const FailureCase& c : cases) {
         const Outcome run =
             c.display ? View(With(c.args, {"--frames", "3"})) : RunProgram(c.args, dir_);
-        EXPECT_NE(run.exitCode, 0) << c.name;
-        EXPECT_NE(run.exitCode, -1) << c.name << ": did not exit normally";
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err;
         for (const std::string& s : c.says)
             EXPECT_NE(run.err.find(s), std::string::npos) << c.name << ": " << run.err;
     }
