@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,52 @@ TEST_F(RecordedMusic, RenderViewAndObsSendTheSameValues) {
     // And the mapping moves Glow a long way with the kicks.
     EXPECT_LT(lowest, 0.45f);
     EXPECT_GT(highest, 0.8f);
+}
+
+// What a render with a mapping on a recorded loop writes: the frames, and
+// the values its modulation log says were sent.
+struct MappedRender {
+    std::string frames;                // the PAM stream, byte for byte
+    std::vector<double> glow;          // per frame: the last mapping's value
+};
+
+MappedRender RenderLoop(const fs::path& work, const std::vector<std::string>& extra) {
+    fs::create_directories(work);
+    std::vector<std::string> argv = {FXHOST_PATH, "render", SILKRUN_PLUGIN_PATH, "--audio",
+                                     (kEval / "house_loop01.wav").string(), "--seconds", "4", "--size", "96x64",
+                                     "--output", (work / "frames.pam").string(), "--quiet",
+                                     "--modulation-log", (work / "log.csv").string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    const testrun::Outcome run = testrun::RunProgram(argv, work);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    MappedRender r;
+    r.frames = testrun::ReadBytes(work / "frames.pam");
+    std::istringstream log(testrun::ReadBytes(work / "log.csv"));
+    std::string line;
+    std::getline(log, line);  // the header
+    while (std::getline(log, line)) r.glow.push_back(std::stod(line.substr(line.rfind(',') + 1)));
+    return r;
+}
+
+// The same mapping renders the same frames twice; the control it maps moves
+// with the kicks, and the frames differ from the run without it.
+TEST_F(RecordedMusic, AMappingRendersTheSameTwiceAndMovesWithTheMusic) {
+    const fs::path work = fs::path(BEAT_EVAL_DIR) / "mapped-render";
+    const std::vector<std::string> mapped = {"--modulate", "Glow=bass:0.8:5:150"};
+    const MappedRender once = RenderLoop(work / "once", mapped);
+    const MappedRender again = RenderLoop(work / "again", mapped);
+    const MappedRender plain = RenderLoop(work / "plain", {});
+    ASSERT_FALSE(once.frames.empty());
+    EXPECT_TRUE(once.frames == again.frames) << "a mapped render is not repeatable";
+    EXPECT_FALSE(once.frames == plain.frames) << "the mapping changed no frame";
+    ASSERT_EQ(once.glow.size(), 120u);
+    // A kick a beat (about 13 frames at 30 fps): each second, Glow both rises
+    // far above its own value (0.12) and falls back towards it.
+    for (std::size_t from = 15; from + 30 <= once.glow.size(); from += 30) {
+        const auto begin = once.glow.begin() + static_cast<std::ptrdiff_t>(from);
+        EXPECT_GT(*std::max_element(begin, begin + 30), 0.8) << "second from frame " << from;
+        EXPECT_LT(*std::min_element(begin, begin + 30), 0.5) << "second from frame " << from;
+    }
 }
 
 }  // namespace
