@@ -3,6 +3,8 @@
 
 Used to show that an optimisation leaves the picture alone:
     python3 scripts/compare_builds.py OLD.so NEW.so
+and, with --old-fxhost, that a change to the host (what it sends each frame)
+leaves it alone too: OLD.so is then rendered by that build's fxhost.
 Each case renders a few frames with a fixed frame step through both libraries
 (fxhost render, PAM output) and reports the largest difference of any byte.
 Exits non-zero when a case differs by more than --tolerance.
@@ -68,8 +70,8 @@ def wide_cases(lib):
     )
 
 
-def render(lib, settings, out_dir, size, frames, extra=()):
-    args = [FXHOST, "render", lib, "--size", size, "--frames", str(frames), "--fps", "30",
+def render(lib, settings, out_dir, size, frames, extra=(), fxhost=FXHOST):
+    args = [fxhost, "render", lib, "--size", size, "--frames", str(frames), "--fps", "30",
             "--output", os.path.join(out_dir, "f%03d.pam")] + list(extra)
     for s in settings:
         args += ["--set", s]
@@ -95,7 +97,7 @@ SIZE = "320x180"
 FRAMES = 6
 
 
-def compare_cases(old, new, size=SIZE, frames=FRAMES, cases=None):
+def compare_cases(old, new, size=SIZE, frames=FRAMES, cases=None, old_fxhost=FXHOST):
     """Yields (label, largest byte difference) for each case, rendered through both builds;
     by default every stage case and every wide case of the new build."""
     if cases is None:
@@ -107,7 +109,7 @@ def compare_cases(old, new, size=SIZE, frames=FRAMES, cases=None):
             os.mkdir(old_dir)
             os.mkdir(new_dir)
             yield label, largest_difference(
-                render(old, settings, old_dir, size, frames, extra),
+                render(old, settings, old_dir, size, frames, extra, old_fxhost),
                 render(new, settings, new_dir, size, frames, extra))
 
 
@@ -126,11 +128,14 @@ def main():
     parser.add_argument("--size", default=SIZE)
     parser.add_argument("--frames", type=int, default=FRAMES)
     parser.add_argument("--tolerance", type=int, default=0)
+    parser.add_argument("--old-fxhost", default=FXHOST,
+                        help="the fxhost that renders OLD (default: this tree's)")
     args = parser.parse_args()
 
     failed = False
     print("\n".join(table_header()))
-    for label, diff in compare_cases(args.old, args.new, args.size, args.frames):
+    for label, diff in compare_cases(args.old, args.new, args.size, args.frames,
+                                     old_fxhost=args.old_fxhost):
         failed |= diff > args.tolerance
         print(table_row(label, args.frames, diff), flush=True)
     sys.exit(1 if failed else 0)
