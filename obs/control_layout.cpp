@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -22,7 +23,18 @@ Control Single(const HostParam& p, ControlKind kind, const ParamDescriptions& de
 
 }  // namespace
 
-std::string ControlKey(const std::string& name) { return "param:" + name; }
+namespace {
+
+// Apart from the filter's own settings (library, tempo, beat source).
+constexpr const char* kControlKeyPrefix = "param:";
+
+}  // namespace
+
+std::string ControlKey(const std::string& name) { return kControlKeyPrefix + name; }
+
+bool IsControlKey(const char* key) {
+    return key && std::strncmp(key, kControlKeyPrefix, std::strlen(kControlKeyPrefix)) == 0;
+}
 
 std::vector<Control> LayoutControls(const std::vector<HostParam>& params,
                                     const ParamDescriptions& descriptions) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/beat_hint.h"
 #include "host/core/beat_source.h"
-#include "host/core/param_settings.h"
 #include "obs/audio_beat.h"
 #include "obs/control_layout.h"
 #include "obs/default_library.h"
@@ -24,8 +24,9 @@ namespace {
 
 struct LoadedEffect {
     std::shared_ptr<PluginLibrary> library;
+    std::vector<HostParam> params;
+    ParamDescriptions descriptions;
     std::vector<Control> controls;
-    std::size_t paramCount = 0;
     std::string status;
     bool failed = false;
 };
@@ -79,13 +80,11 @@ LoadedEffect LoadEffect(const std::string& path) {
     using SetLog = void (*)(PFNLog);
     if (auto setLog = reinterpret_cast<SetLog>(effect.library->Symbol("SetLogCallback")))
         setLog(LogFromEffect);
-    const std::vector<HostParam> params = effect.library->QueryParams();
-    ParamDescriptions descriptions;
+    effect.params = effect.library->QueryParams();
     const std::string& id = effect.library->info().uniqueId;
-    if (!descriptions.Load(DescriptionFiles(ModuleFolder()), id, &error))
+    if (!effect.descriptions.Load(DescriptionFiles(ModuleFolder()), id, &error))
         blog(LOG_WARNING, "[FFGL Effect] %s", error.c_str());
-    effect.controls = LayoutControls(params, descriptions);
-    effect.paramCount = params.size();
+    effect.controls = LayoutControls(effect.params, effect.descriptions);
     const HostPluginInfo& info = effect.library->info();
     effect.status = info.name + " " + std::to_string(info.versionMajor) + "." +
                     std::to_string(info.versionMinor) + ": " + info.description;
@@ -105,7 +104,7 @@ void Update(void* data, obs_data_t* settings) {
         else blog(LOG_INFO, "[FFGL Effect] loaded %s", path.c_str());
     }
     SetControlDefaults(settings, f->effect.controls);
-    f->values = ReadControlValues(settings, f->effect.controls, f->effect.paramCount);
+    f->values = ReadControlValues(settings, f->effect.controls, f->effect.params);
     f->bpm = obs_data_get_double(settings, kBpmKey);
     const char* beatSource = obs_data_get_string(settings, kBeatSourceKey);
     f->audio.Follow(beatSource ? beatSource : "");
@@ -153,10 +152,8 @@ std::string BeatStatus(FfglFilter& f) {
     std::string status = f.audio.Status();
     if (!f.audio.Following()) return status;
     std::lock_guard<std::mutex> lock(f.mutex);
-    for (const Control& c : f.effect.controls)
-        if (c.label == kBeatKickName && c.index < f.values.size() && BeatKickHides(f.values[c.index]))
-            status += std::string("; \"") + kBeatKickName + "\" is 0, so the beat will not show: turn it up";
-    return status;
+    const std::string hidden = BeatHiddenHint(f.effect.descriptions, f.effect.params, f.values, false);
+    return hidden.empty() ? status : status + "; " + hidden;
 }
 
 obs_properties_t* GetProperties(void* data) {

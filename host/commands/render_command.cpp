@@ -14,9 +14,11 @@
 #include "host/commands/sweep_strip.h"
 #include "host/core/command_failure.h"
 #include "host/core/effect_session.h"
+#include "host/core/executable_path.h"
 #include "host/core/fixed_step.h"
 #include "host/core/headless_host.h"
-#include "host/core/param_settings.h"
+#include "host/core/beat_hint.h"
+#include "host/core/look.h"
 #include "host/core/preset_lookup.h"
 #include "host/media/frame_input.h"
 #include "host/media/frame_output.h"
@@ -107,15 +109,10 @@ int RunRender(const RenderOptions& options) {
     if (!host.Open(o.library, &error)) return CommandFailed(error);
     const std::vector<HostParam>& params = host.params;
 
-    std::vector<std::string> assignments;
-    if (!o.preset.empty()) {
-        std::filesystem::path presetFile;
-        if (!FindPreset(o.preset, PresetFolders(), presetFile, &error)) return CommandFailed(error);
-        if (!ReadPresetFile(presetFile.string(), assignments, &error)) return CommandFailed(error);
-    }
-    assignments.insert(assignments.end(), o.settings.begin(), o.settings.end());
-    SettingResult resolved;
-    for (const std::string& a : assignments)
+    Look resolved;
+    if (!o.preset.empty() && !ReadPreset(o.preset, PresetFolders(), params, resolved, &error))
+        return CommandFailed(error);
+    for (const std::string& a : o.settings)
         if (!ResolveSetting(params, a, resolved, &error)) return CommandFailed(error);
     for (const std::string& warning : resolved.warnings) std::cerr << "fxhost: warning: " << warning << "\n";
 
@@ -144,7 +141,10 @@ int RunRender(const RenderOptions& options) {
         }
         // --bpm wins: the music still goes into the video, at the tempo given.
         if (!(o.bpm > 0.0)) followMusic = AnalyseSoundtrack(samples, audioPath, beatMap, o.quiet);
-        const std::string hidden = BeatHiddenWarning(params, resolved.settings);
+        ParamDescriptions descriptions;
+        if (!descriptions.Load(DescriptionFiles(ExecutableFolder()), host.library.info().uniqueId, &error))
+            std::cerr << "fxhost: warning: " << error << "\n";
+        const std::string hidden = BeatHiddenHint(descriptions, params, LookValues(params, resolved), true);
         if (!hidden.empty()) std::cerr << "fxhost: warning: " << hidden << "\n";
     }
 

@@ -153,8 +153,10 @@ void LiveView::DrawFrame(int fbWidth, int fbHeight) {
     for (const ViewAction& a : asked) PerformOrSay(a);
 }
 
-int LiveView::Run(std::vector<float> values, std::vector<ViewAction> script) {
+int LiveView::Run(std::vector<float> values, nlohmann::ordered_json modulate,
+                  std::vector<ViewAction> script) {
     state_.values = std::move(values);
+    modulate_ = std::move(modulate);
     state_.inputSource = o_.input;
     presetFolders_ = PresetFolders();
     state_.presets = FindPresets(presetFolders_);

@@ -13,6 +13,7 @@
 
 #include "host/core/effect_session.h"
 #include "host/core/host_gl.h"
+#include "host/core/look.h"
 #include "host/core/plugin_library.h"
 #include "host/media/frame_input.h"
 #include "host/core/param_descriptions.h"
@@ -43,7 +44,8 @@ public:
 
     // Opens the window and runs frames until quit, the window closes or
     // --frames; the process exit code.
-    int Run(std::vector<float> values, std::vector<ViewAction> script);
+    // modulate: the starting look's modulations, which a saved preset keeps.
+    int Run(std::vector<float> values, nlohmann::ordered_json modulate, std::vector<ViewAction> script);
 
     // Below this the effect gets no picture area worth drawing.
     static constexpr int kMinimumSide = 16;
@@ -94,4 +96,5 @@ private:
     OverlayFigures figures_;
     std::uint32_t randomSeed_ = 1;
     std::vector<std::filesystem::path> presetFolders_;
+    nlohmann::ordered_json modulate_;  // the look's modulations, carried from load to save
 };

@@ -5,20 +5,20 @@
 #include <iostream>
 #include <sstream>
 
+#include "host/core/beat_hint.h"
 #include "host/core/command_failure.h"
+#include "host/core/executable_path.h"
 #include "host/core/fixed_step.h"
-#include "host/core/param_settings.h"
+#include "host/core/look.h"
+#include "host/core/param_descriptions.h"
 #include "host/core/plugin_library.h"
+#include "host/core/preset_lookup.h"
 #include "host/view/glfw_library.h"
 #include "host/view/live_view.h"
 #include "host/view/panel_layout.h"
 #include "host/view/preset_store.h"
 #include "host/view/view_script.h"
 #include "host/view/view_window.h"
-
-namespace {
-
-}  // namespace
 
 int RunView(const ViewOptions& given) {
     try {
@@ -44,23 +44,19 @@ int RunView(const ViewOptions& given) {
         PluginLibrary plugin;
         if (!plugin.Load(o.library, &error)) return CommandFailed(error);
         std::vector<HostParam> params = plugin.QueryParams();
-        std::vector<float> values = DefaultValues(params);
-        if (!o.preset.empty()) {
-            std::vector<std::string> warnings;
-            if (!LoadPreset(o.preset, params, values, &warnings, &error)) return CommandFailed(error);
-            for (const std::string& w : warnings) std::cerr << "fxhost: warning: " << w << "\n";
-        }
-        for (const std::string& assignment : o.settings) {
-            SettingResult resolved;
-            if (!ResolveSetting(params, assignment, resolved, &error)) return CommandFailed(error);
-            for (const std::string& w : resolved.warnings)
-                std::cerr << "fxhost: warning: " << w << "\n";
-            for (const ParamSetting& s : resolved.settings) values[s.index] = s.value;
-        }
+        // The look as render reads it: the preset (a name or a path), then each --set.
+        Look look;
+        if (!o.preset.empty() && !ReadPreset(o.preset, PresetFolders(), params, look, &error))
+            return CommandFailed(error);
+        for (const std::string& assignment : o.settings)
+            if (!ResolveSetting(params, assignment, look, &error)) return CommandFailed(error);
+        for (const std::string& w : look.warnings) std::cerr << "fxhost: warning: " << w << "\n";
+        std::vector<float> values = LookValues(params, look);
         if (!o.audio.empty()) {
-            std::vector<ParamSetting> now;
-            for (std::size_t i = 0; i < values.size(); ++i) now.push_back({params[i].index, values[i]});
-            const std::string hidden = BeatHiddenWarning(params, now);
+            ParamDescriptions descriptions;
+            if (!descriptions.Load(DescriptionFiles(ExecutableFolder()), plugin.info().uniqueId, &error))
+                std::cerr << "fxhost: warning: " << error << "\n";
+            const std::string hidden = BeatHiddenHint(descriptions, params, values, true);
             if (!hidden.empty()) std::cerr << "fxhost: warning: " << hidden << "\n";
         }
         if (!LoadGlfw(&error)) return CommandFailed(error);
@@ -71,7 +67,7 @@ int RunView(const ViewOptions& given) {
         if (o.fps > 0.0) SetFixedFrameStep(1.0 / o.fps);
 
         LiveView view(o, plugin, std::move(params));
-        return view.Run(std::move(values), std::move(script));
+        return view.Run(std::move(values), std::move(look.modulate), std::move(script));
     } catch (const std::exception& e) {
         return CommandFailed(std::string("unexpected failure: ") + e.what());
     }
