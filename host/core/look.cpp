@@ -225,6 +225,26 @@ std::vector<std::size_t> Elements(const std::string& t, std::size_t i) {
     return starts;
 }
 
+// A preset is an object of values and a list of small objects: nothing in
+// one is nested more than a few levels. Far deeper text would only cost
+// stack in the JSON library's copies and comparisons.
+constexpr std::size_t kDeepest = 16;
+
+// Where the text first opens a bracket deeper than kDeepest; npos when it never does.
+std::size_t TooDeep(const std::string& t) {
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '"') {
+            i = SkipString(t, i) - 1;
+        } else if (t[i] == '{' || t[i] == '[') {
+            if (++depth > kDeepest) return i;
+        } else if ((t[i] == '}' || t[i] == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
 // The line (from 1) of the byte at; past the end, the last line with text.
 int LineAt(const std::string& t, std::size_t at) {
     if (at >= t.size()) {
@@ -284,6 +304,8 @@ bool ReadPresetText(const std::string& text, const std::string& file,
         if (error) *error = file + ":" + std::to_string(LineAt(text, at)) + ": " + what;
         return false;
     };
+    if (const std::size_t deep = TooDeep(text); deep != std::string::npos)
+        return fail(deep, "nested deeper than " + std::to_string(kDeepest) + " levels");
     Json doc;
     try {
         doc = Json::parse(text);

@@ -83,7 +83,7 @@ TEST(Look, PresetTextFollowsEveryRuleAndKeepsItsModulations) {
 
 TEST(Look, BadPresetsNameTheFileTheLineAndWhatIsWrong) {
     const struct {
-        const char* text;
+        std::string text;
         const char* says;
     } cases[] = {
         {"{\n  \"Glow\": 1,\n  \"Glo\": 2\n}", "x.json:3: unknown parameter \"Glo\" (did you mean \"Glow\"?)"},
@@ -104,6 +104,9 @@ TEST(Look, BadPresetsNameTheFileTheLineAndWhatIsWrong) {
         {"{\"modulate\": [{\"control\": \"Glo\"}],\n \"Glo\": 1}", "x.json:2: unknown parameter \"Glo\""},
         // Brackets and quotes inside strings are no part of the structure.
         {"{\"modulate\": [{\"note\": \"}\\\"]{\"}],\n \"Nope\": 1}", "x.json:2: unknown parameter \"Nope\""},
+        // Copies of a deep value would run out of stack.
+        {"{\"modulate\":\n" + std::string(20, '[') + std::string(20, ']') + "}",
+         "x.json:2: nested deeper than 16 levels"},
     };
     const std::vector<HostParam> params = Params();
     for (const auto& c : cases) {
