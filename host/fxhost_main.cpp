@@ -188,7 +188,8 @@ int main(int argc, char** argv) {
                             "fixed effect size WxH, shown scaled to fit; default: the picture area's");
     viewCommand->add_option("--window", viewWindow, "window size WxH")->capture_default_str();
     viewCommand->add_option("--set", view.settings, "NAME=VALUE, repeatable");
-    viewCommand->add_option("--preset", view.preset, "JSON file of name: value settings");
+    viewCommand->add_option("--preset", view.preset,
+                            "a preset's name (from presets/) or a JSON file of name: value settings");
     viewCommand->add_option("--fps", view.fps, "fixed frame step of 1/fps (as render --fps)");
     viewCommand->add_option("--bpm", view.bpm, "tempo sent with the bar phase")
         ->check(kTempo)

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Keeps the controls' keys apart from the filter's own settings (library, tempo, beat source).
+constexpr const char* kControlKeyPrefix = "param:";
+
 Control Single(const HostParam& p, ControlKind kind, const ParamDescriptions& descriptions) {
     Control c;
     c.kind = kind;
@@ -20,13 +23,6 @@ Control Single(const HostParam& p, ControlKind kind, const ParamDescriptions& de
     c.help = descriptions.HelpText(p.name);
     return c;
 }
-
-}  // namespace
-
-namespace {
-
-// Apart from the filter's own settings (library, tempo, beat source).
-constexpr const char* kControlKeyPrefix = "param:";
 
 }  // namespace
 

@@ -102,7 +102,8 @@ std::size_t OptionAt(const std::vector<std::string>& options, float value) {
 }
 
 const HostParam* FindParam(const std::vector<HostParam>& params, const std::string& name) {
-    const std::size_t i = FindName(params, name, [](const HostParam& p) -> const std::string& { return p.name; });
+    const std::size_t i =
+        FindName(params, name, [](const HostParam& p) -> const std::string& { return p.name; });
     return i < params.size() ? &params[i] : nullptr;
 }
 

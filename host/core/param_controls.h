@@ -42,8 +42,8 @@ float WithinRange(float value, float min, float max);
 
 // A value as a control holds it: within the declared range, whole where the
 // parameter is; a value that is not finite gives the default. Every way a
-// value reaches an effect (a preset, --set, the view's panel, OBS's settings)
-// goes through this.
+// user's value reaches an effect (a preset, --set, the view's panel, OBS's
+// settings) goes through this.
 float Conform(const HostParam& param, float value);
 
 // Every parameter at its default, conformed.
