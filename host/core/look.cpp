@@ -109,7 +109,7 @@ bool Resolve(const std::vector<HostParam>& params, const HostParam& p, const Jso
                 return false;
             }
         } else if (kind == ControlKind::Toggle) {
-            // The words a toggle takes, as the options of one: off first.
+            // The words a toggle takes, matched as option names are, in any case.
             static const std::vector<std::string> kOff = {"off", "false", "no"};
             static const std::vector<std::string> kOn = {"on", "true", "yes"};
             if (FindOption(kOn, text) < kOn.size()) {
