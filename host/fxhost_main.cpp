@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
     viewCommand->add_option("--set", view.settings, "NAME=VALUE, repeatable");
     viewCommand->add_option("--modulate", view.modulate,
                             "CONTROL=SOURCE:AMOUNT[:ATTACK_MS[:RELEASE_MS]], repeatable, as render takes it");
-    viewCommand->add_option("--preset", view.preset, "JSON file of name: value settings");
+    viewCommand->add_option("--preset", view.preset,
+                            "a preset's name (from presets/) or a JSON file of name: value settings");
     viewCommand->add_option("--fps", view.fps, "fixed frame step of 1/fps (as render --fps)");
     viewCommand->add_option("--bpm", view.bpm, "tempo sent with the bar phase")
         ->check(kTempo)

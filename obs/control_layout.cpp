@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
+
+// Keeps the controls' keys apart from the filter's own settings (library, tempo, beat source).
+constexpr const char* kControlKeyPrefix = "param:";
 
 Control Single(const HostParam& p, ControlKind kind, const ParamDescriptions& descriptions) {
     Control c;
@@ -22,7 +26,11 @@ Control Single(const HostParam& p, ControlKind kind, const ParamDescriptions& de
 
 }  // namespace
 
-std::string ControlKey(const std::string& name) { return "param:" + name; }
+std::string ControlKey(const std::string& name) { return kControlKeyPrefix + name; }
+
+bool IsControlKey(const char* key) {
+    return key && std::strncmp(key, kControlKeyPrefix, std::strlen(kControlKeyPrefix)) == 0;
+}
 
 std::vector<Control> LayoutControls(const std::vector<HostParam>& params,
                                     const ParamDescriptions& descriptions) {

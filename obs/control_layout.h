@@ -30,8 +30,9 @@ struct Control {
 std::vector<Control> LayoutControls(const std::vector<HostParam>& params,
                                     const ParamDescriptions& descriptions = {});
 
-// The settings key of a parameter name.
+// The settings key of a parameter name, and whether a key is one.
 std::string ControlKey(const std::string& name);
+bool IsControlKey(const char* key);
 
 // An OBS colour (0xAABBGGRR) from red, green and blue in 0..1, and back.
 std::uint32_t PackColour(const float rgb[3]);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/beat_hint.h"
 #include "host/core/beat_source.h"
 #include "host/core/host_gl.h"
 #include "host/core/param_settings.h"
@@ -28,8 +29,8 @@ namespace {
 struct LoadedEffect {
     std::shared_ptr<PluginLibrary> library;
     std::vector<HostParam> params;
+    ParamDescriptions descriptions;
     std::vector<Control> controls;
-    std::size_t paramCount = 0;
     std::string status;
     bool failed = false;
 };
@@ -77,13 +78,10 @@ LoadedEffect LoadEffect(const std::string& path) {
     if (auto setLog = reinterpret_cast<SetLog>(effect.library->Symbol("SetLogCallback")))
         setLog(LogFromEffect);
     effect.params = effect.library->QueryParams();
-    const std::vector<HostParam>& params = effect.params;
-    ParamDescriptions descriptions;
     const std::string& id = effect.library->info().uniqueId;
-    if (!descriptions.Load(DescriptionFiles(ModuleFolder()), id, &error))
+    if (!effect.descriptions.Load(DescriptionFiles(ModuleFolder()), id, &error))
         blog(LOG_WARNING, "[FFGL Effect] %s", error.c_str());
-    effect.controls = LayoutControls(params, descriptions);
-    effect.paramCount = params.size();
+    effect.controls = LayoutControls(effect.params, effect.descriptions);
     const HostPluginInfo& info = effect.library->info();
     effect.status = info.name + " " + std::to_string(info.versionMajor) + "." +
                     std::to_string(info.versionMinor) + ": " + info.description;
@@ -103,7 +101,7 @@ void Update(void* data, obs_data_t* settings) {
         else blog(LOG_INFO, "[FFGL Effect] loaded %s", path.c_str());
     }
     SetControlDefaults(settings, f->effect.controls);
-    f->values = ReadControlValues(settings, f->effect.controls, f->effect.paramCount);
+    f->values = ReadControlValues(settings, f->effect.controls, f->effect.params);
     f->audio.SetTempo(obs_data_get_double(settings, kBpmKey));
     std::vector<std::string> problems;
     f->audio.SetModulations(ReadModulationSlots(settings, f->effect.params, &problems), f->effect.params);
@@ -155,10 +153,8 @@ std::string BeatStatus(FfglFilter& f) {
     std::string status = f.audio.Status();
     if (!f.audio.Following()) return status;
     std::lock_guard<std::mutex> lock(f.mutex);
-    for (const Control& c : f.effect.controls)
-        if (c.label == kBeatKickName && c.index < f.values.size() && BeatKickHides(f.values[c.index]))
-            status += std::string("; \"") + kBeatKickName + "\" is 0, so the beat will not show: turn it up";
-    return status;
+    const std::string hidden = BeatHiddenHint(f.effect.descriptions, f.effect.params, f.values, false);
+    return hidden.empty() ? status : status + "; " + hidden;
 }
 
 // The file chooser's filter: effect libraries as this system names them.

@@ -77,7 +77,7 @@ void RemoveEffectControls(obs_properties_t* props) {
     std::vector<std::string> names;
     for (obs_property_t* p = obs_properties_first(props); p; obs_property_next(&p)) {
         const char* name = obs_property_name(p);
-        if (std::strcmp(name, kStatusKey) == 0 || std::strncmp(name, "param:", 6) == 0 ||
+        if (std::strcmp(name, kStatusKey) == 0 || IsControlKey(name) ||
             std::strncmp(name, kGroupPrefix, std::strlen(kGroupPrefix)) == 0)
             names.emplace_back(name);
     }

@@ -1,20 +1,17 @@
 #include "obs/filter_settings.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 float OptionIndex(const Control& c, const char* name) {
-    for (std::size_t i = 0; i < c.options.size(); ++i)
-        if (name && c.options[i] == name) return static_cast<float>(i);
+    const std::size_t i = FindOption(c.options, name ? name : "");
     // An option renamed or removed by an effect update: the effect's default.
-    return c.defaults[0];
+    return i < c.options.size() ? static_cast<float>(i) : c.defaults[0];
 }
 
 const char* DefaultOption(const Control& c) {
-    const auto i = static_cast<std::size_t>(std::max(0.0f, std::round(c.defaults[0])));
+    const std::size_t i = OptionAt(c.options, c.defaults[0]);
     return i < c.options.size() ? c.options[i].c_str() : "";
 }
 
@@ -34,7 +31,7 @@ void SetControlDefaults(obs_data_t* settings, const std::vector<Control>& contro
                 obs_data_set_default_string(settings, key, DefaultOption(c));
                 break;
             case ControlKind::Toggle:
-                obs_data_set_default_bool(settings, key, c.defaults[0] >= 0.5f);
+                obs_data_set_default_bool(settings, key, ToggleOn(c.defaults[0]));
                 break;
             case ControlKind::Colour:
                 obs_data_set_default_int(settings, key, PackColour(c.defaults));
@@ -46,7 +43,8 @@ void SetControlDefaults(obs_data_t* settings, const std::vector<Control>& contro
 }
 
 std::vector<float> ReadControlValues(obs_data_t* settings, const std::vector<Control>& controls,
-                                     std::size_t count) {
+                                     const std::vector<HostParam>& params) {
+    const std::size_t count = params.size();
     std::vector<float> values(count, std::nanf(""));
     for (const Control& c : controls) {
         const char* key = c.key.c_str();
@@ -72,12 +70,10 @@ std::vector<float> ReadControlValues(obs_data_t* settings, const std::vector<Con
                 case ControlKind::Event:
                 case ControlKind::None: break;
             }
-            if (c.kind != ControlKind::Colour && c.kind != ControlKind::Options)
-                v[0] = WithinRange(v[0], c.min, c.max);
         }
         const std::size_t n = c.kind == ControlKind::Colour ? 3 : 1;
         for (std::size_t k = 0; k < n; ++k)
-            if (c.index + k < count) values[c.index + k] = v[k];
+            if (c.index + k < count) values[c.index + k] = set ? Conform(params[c.index + k], v[k]) : v[k];
     }
     return values;
 }

@@ -10,7 +10,8 @@
 // Makes every control's default the effect's default.
 void SetControlDefaults(obs_data_t* settings, const std::vector<Control>& controls);
 
-// Values by parameter index (count of them); NaN where no control sets one.
-// A key the user never set gives the effect's exact default.
+// Values by parameter index (one per parameter of params); NaN where no
+// control sets one. A key the user never set gives the effect's exact
+// default; a value set is conformed to its parameter as every host does it.
 std::vector<float> ReadControlValues(obs_data_t* settings, const std::vector<Control>& controls,
-                                     std::size_t count);
+                                     const std::vector<HostParam>& params);

@@ -44,7 +44,8 @@ if [ "${version%.*}" != "$plugin_version" ]; then
 fi
 
 # stage FOLDER: the documents, the parameter guide (its pages, their strips and
-# clips, and the descriptions that fxhost view shows as tooltips) and the
+# clips, and the descriptions that fxhost view shows as tooltips and that
+# tell every front end which control shows the beat) and the
 # presets every package holds.
 stage_documents() {
   local folder=$1

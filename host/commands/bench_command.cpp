@@ -16,7 +16,7 @@
 #include "host/core/headless_host.h"
 #include "host/core/host_target.h"
 #include "host/core/input_texture.h"
-#include "host/core/param_settings.h"
+#include "host/core/look.h"
 #include "host/core/pass_times.h"
 #include "host/counters/alloc_counter.h"
 #include "host/counters/gl_call_counter.h"
@@ -57,7 +57,7 @@ int RunBench(const BenchOptions& o) {
     }
 
     const std::vector<std::string>& assignments = o.settings;
-    SettingResult resolved;
+    Look resolved;
     for (const std::string& a : assignments)
         if (!ResolveSetting(v.params, a, resolved, &error)) return UsageMistake(error);
 

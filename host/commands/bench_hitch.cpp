@@ -24,7 +24,8 @@
 #include "host/core/host_target.h"
 #include "host/core/input_texture.h"
 #include "host/core/param_descriptions.h"
-#include "host/core/param_settings.h"
+#include "host/core/look.h"
+#include "host/core/param_controls.h"
 #include "host/media/performer.h"
 #include "host/media/subprocess.h"
 #include "host/platform/platform.h"
@@ -84,7 +85,7 @@ public:
     }
     // Sets a control, by name, for the instance's next frame; false when unknown.
     bool Set(FFInstanceID instance, const std::string& assignment) {
-        SettingResult resolved;
+        Look resolved;
         std::string error;
         if (!ResolveSetting(v_.params, assignment, resolved, &error)) return false;
         for (const ParamSetting& s : resolved.settings)

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/core/param_controls.h"
 #include "host/media/frame_output.h"
 
 namespace {
@@ -17,11 +18,11 @@ std::string Number(float value) {
 
 std::string DefaultText(const HostParam& p) {
     if (p.type == FF_TYPE_OPTION) {
-        const auto at = static_cast<std::size_t>(p.defaultValue + 0.5f);
+        const std::size_t at = OptionAt(p.options, p.defaultValue);
         return at < p.options.size() ? Number(p.defaultValue) + " (" + p.options[at] + ")"
                                      : Number(p.defaultValue);
     }
-    if (p.type == FF_TYPE_BOOLEAN) return p.defaultValue > 0.5f ? "on" : "off";
+    if (p.type == FF_TYPE_BOOLEAN) return ToggleOn(p.defaultValue) ? "on" : "off";
     return Number(p.defaultValue);
 }
 

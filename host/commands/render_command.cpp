@@ -14,13 +14,16 @@
 #include "host/audio/tempo_estimate.h"
 #include "host/commands/progress_bar.h"
 #include "host/commands/sweep_strip.h"
+#include "host/core/beat_hint.h"
 #include "host/core/command_failure.h"
 #include "host/core/effect_session.h"
+#include "host/platform/platform.h"
 #include "host/core/fixed_step.h"
 #include "host/core/headless_host.h"
 #include "host/core/key_coverage.h"
 #include "host/core/key_pick.h"
-#include "host/core/param_settings.h"
+#include "host/core/look.h"
+#include "host/core/look_modulations.h"
 #include "host/core/preset_lookup.h"
 #include "host/media/frame_input.h"
 #include "host/media/frame_output.h"
@@ -153,21 +156,18 @@ int RunRender(const RenderOptions& options) {
     }
     const std::vector<HostParam>& params = host.params;
 
-    std::vector<std::string> assignments;
-    if (!o.preset.empty()) {
-        std::filesystem::path presetFile;
-        if (!FindPreset(o.preset, PresetFolders(), presetFile, &error)) return UsageMistake(error);
-        if (!ReadPresetFile(presetFile.string(), assignments, &error)) return UsageMistake(error);
-    }
-    assignments.insert(assignments.end(), o.settings.begin(), o.settings.end());
-    SettingResult resolved;
-    for (const std::string& a : assignments)
+    Look resolved;
+    if (!o.preset.empty() && !ReadPreset(o.preset, PresetFolders(), params, resolved, &error))
+        return UsageMistake(error);
+    for (const std::string& a : o.settings)
         if (!ResolveSetting(params, a, resolved, &error)) return UsageMistake(error);
     for (const std::string& warning : resolved.warnings) std::cerr << "fxhost: warning: " << warning << "\n";
+    // The preset's mappings, then each --modulate.
     std::vector<Modulation> mappings;
+    if (!ReadModulations(params, resolved, mappings, &error)) return UsageMistake(error);
     for (const std::string& text : o.modulate) {
         Modulation m;
-        if (!ParseModulation(params, text, m, &error)) return CommandFailed(error);
+        if (!ParseModulation(params, text, m, &error)) return UsageMistake(error);
         mappings.push_back(m);
     }
 
@@ -220,7 +220,10 @@ int RunRender(const RenderOptions& options) {
         }
         // --bpm wins: the music still goes into the video, at the tempo given.
         if (!(o.bpm > 0.0)) followMusic = AnalyseSoundtrack(samples, audioPath, analysed, o.quiet);
-        const std::string hidden = BeatHiddenWarning(params, resolved.settings);
+        ParamDescriptions descriptions;
+        if (!descriptions.Load(DescriptionFiles(platform::ExecutableFolder()), host.library.info().uniqueId, &error))
+            std::cerr << "fxhost: warning: " << error << "\n";
+        const std::string hidden = BeatHiddenHint(descriptions, params, LookValues(params, resolved), true);
         if (!hidden.empty()) std::cerr << "fxhost: warning: " << hidden << "\n";
     }
 

@@ -9,6 +9,7 @@
 #include "host/commands/progress_bar.h"
 #include "host/core/command_failure.h"
 #include "host/core/key_coverage.h"
+#include "host/core/param_controls.h"
 #include "host/core/param_settings.h"
 #include "host/media/png_io.h"
 #include "host/media/text_label.h"

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/core/param_settings.h"
+#include "host/core/look.h"
+#include "host/core/param_controls.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ bool MakeModulation(const std::vector<HostParam>& params, const std::string& con
         return false;
     };
     const HostParam* p = FindParam(params, control);
-    if (!p) {
-        std::string why = "no control named \"" + control + "\"";
-        const std::vector<std::string> close = CloseMatches(params, control);
-        if (!close.empty()) why += " (did you mean \"" + close.front() + "\"?)";
-        return fail(why);
-    }
+    if (!p) return fail(UnknownParam(params, control));
     if (p->type == FF_TYPE_TEXT || p->type == FF_TYPE_EVENT || p->type == FF_TYPE_BUFFER || p->type == FF_TYPE_FILE)
         return fail("\"" + p->name + "\" holds no value the music can move");
     const ModulationSource* s = FindModulationSource(source);

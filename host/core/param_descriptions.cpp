@@ -23,6 +23,7 @@ bool ParamDescriptions::Load(const std::vector<fs::path>& files, const std::stri
                 d.name = name;
                 d.text = entry.at("text").get<std::string>();
                 d.randomise = entry.value("randomise", true);
+                d.showsBeat = entry.value("shows_beat", false);
                 if (const auto off = entry.find("off"); off != entry.end())
                     d.off = off->is_string() ? off->get<std::string>() : off->dump();
                 if (const auto options = entry.find("options"); options != entry.end())
@@ -59,6 +60,12 @@ std::string ParamDescriptions::HelpText(const std::string& name) const {
 bool ParamDescriptions::Randomise(const std::string& name) const {
     const ParamDescription* d = Find(name);
     return !d || d->randomise;
+}
+
+std::string ParamDescriptions::BeatControl() const {
+    for (const ParamDescription& d : params_)
+        if (d.showsBeat) return d.name;
+    return "";
 }
 
 std::vector<fs::path> DescriptionFiles(const fs::path& folder) {

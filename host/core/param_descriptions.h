@@ -1,10 +1,11 @@
 #pragma once
 // What each control of a plug-in does, in words, for hosts to show beside the
 // control (a tooltip, a long description), and what a generic host cannot
-// learn from the parameter table: whether a random look may change it, and
-// the value that switches its stage off. It lives in one JSON file that ships
-// beside the programs; inside it, each plug-in's entries sit under its
-// four-character ID and each description under the parameter's name.
+// learn from the parameter table: whether a random look may change it, the
+// value that switches its stage off, and which control shows the beat. It
+// lives in one JSON file that ships beside the programs; inside it, each
+// plug-in's entries sit under its four-character ID and each description
+// under the parameter's name.
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@ struct ParamDescription {
     std::vector<OptionDescription> options;  // option lists only, in option order
     bool randomise = true;  // false: a user's choice (strength, cost) a random look keeps
     std::string off;        // the value that switches its stage off, as NAME=VALUE takes it; empty: none
+    bool showsBeat = false;  // the control through which the host's beat shows (beat_hint.h)
 };
 
 class ParamDescriptions {
@@ -40,6 +42,8 @@ public:
     std::string HelpText(const std::string& name) const;
     // Whether a random look may change the parameter (yes when undescribed).
     bool Randomise(const std::string& name) const;
+    // The name of the control the beat shows through; empty when none is marked.
+    std::string BeatControl() const;
     // Every description, in the file's order of names.
     const std::vector<ParamDescription>& all() const { return params_; }
 

@@ -13,6 +13,7 @@
 
 #include "host/core/effect_session.h"
 #include "host/core/host_gl.h"
+#include "host/core/look.h"
 #include "host/core/plugin_library.h"
 #include "host/media/frame_input.h"
 #include "host/core/param_descriptions.h"

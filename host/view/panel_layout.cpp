@@ -20,12 +20,6 @@ std::vector<PanelGroup> LayoutPanel(const std::vector<HostParam>& params) {
     return groups;
 }
 
-std::vector<float> DefaultValues(const std::vector<HostParam>& params) {
-    std::vector<float> values;
-    for (const HostParam& p : params) values.push_back(Conform(p, p.defaultValue));
-    return values;
-}
-
 std::vector<float> Randomised(const std::vector<HostParam>& params,
                               const std::vector<float>& current, std::uint32_t seed,
                               const ParamDescriptions& descriptions) {

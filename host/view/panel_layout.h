@@ -24,9 +24,6 @@ struct PanelGroup {
 // Groups in the order their first parameter appears, rows in parameter order.
 std::vector<PanelGroup> LayoutPanel(const std::vector<HostParam>& params);
 
-// Every parameter at its default.
-std::vector<float> DefaultValues(const std::vector<HostParam>& params);
-
 // A random look: each value drawn within its range (options and toggles among
 // their values), except parameters the descriptions keep out of random looks
 // and those that hold no value.

@@ -62,18 +62,16 @@ void ParamPanel::DrawRow(const PanelRow& row, const PanelState& state,
         case ControlKind::Integer: {
             const bool whole = row.kind == ControlKind::Integer;
             if (ImGui::SliderFloat("##v", &v, p.min, p.max, whole ? "%.0f" : "%.3f"))
-                set(row.index, whole ? std::round(v) : v);
+                set(row.index, Conform(p, v));
             if (ResetClicked()) set(row.index, p.defaultValue);
             break;
         }
         case ControlKind::Options: {
-            const int current = static_cast<int>(std::lround(v));
-            const char* preview = current >= 0 && current < static_cast<int>(p.options.size())
-                                      ? p.options[static_cast<std::size_t>(current)].c_str()
-                                      : "?";
+            const std::size_t current = OptionAt(p.options, v);
+            const char* preview = current < p.options.size() ? p.options[current].c_str() : "?";
             if (ImGui::BeginCombo("##v", preview)) {
                 for (std::size_t o = 0; o < p.options.size(); ++o)
-                    if (ImGui::Selectable(p.options[o].c_str(), static_cast<int>(o) == current))
+                    if (ImGui::Selectable(p.options[o].c_str(), o == current))
                         set(row.index, static_cast<float>(o));
                 ImGui::EndCombo();
             }
@@ -82,7 +80,7 @@ void ParamPanel::DrawRow(const PanelRow& row, const PanelState& state,
             break;
         }
         case ControlKind::Toggle: {
-            bool on = v >= 0.5f;
+            bool on = ToggleOn(v);
             if (ImGui::Checkbox("##v", &on)) set(row.index, on ? 1.0f : 0.0f);
             if (ResetClicked()) set(row.index, p.defaultValue);
             break;

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/core/look.h"
+#include "host/core/look_modulations.h"
 #include "host/core/param_controls.h"
-#include "host/core/param_settings.h"
 #include "host/view/live_view.h"
 #include "host/view/panel_layout.h"
 #include "host/view/preset_store.h"
@@ -30,9 +31,10 @@ bool LiveView::Screenshot(std::string path, std::string* error) {
 bool LiveView::Perform(const ViewAction& a, std::string* error) {
     switch (a.kind) {
         case ViewAction::kSet: {
-            SettingResult resolved;
-            if (!ResolveSetting(params_, a.text, resolved, error)) return false;
-            for (const ParamSetting& s : resolved.settings) state_.values[s.index] = s.value;
+            Look look;
+            if (!ResolveSetting(params_, a.text, look, error)) return false;
+            for (const ParamSetting& s : look.settings) state_.values[s.index] = s.value;
+            for (const std::string& w : look.warnings) Say("warning: " + w);
             return true;
         }
         case ViewAction::kValue:
@@ -40,7 +42,7 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
                 state_.values[p->index] = Conform(*p, static_cast<float>(a.number));
                 return true;
             }
-            if (error) *error = "unknown parameter \"" + a.text + "\"";
+            if (error) *error = UnknownParam(params_, a.text);
             return false;
         // A tempo given by hand wins over the music's until following is switched back on.
         case ViewAction::kTap: {
@@ -70,15 +72,22 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
             Say("wrote " + std::filesystem::absolute(a.text).string());
             return true;
         case ViewAction::kPresetSave:
-            if (!SavePreset(a.text, params_, state_.values, error)) return false;
+            if (!SavePreset(a.text, params_, state_.values, ModulationsJson(mappings_), error)) return false;
             Say("wrote " + std::filesystem::absolute(a.text).string());
             state_.presets = FindPresets(presetFolders_);  // it may have gone into one of them
             return true;
         case ViewAction::kPresetLoad: {
-            std::vector<std::string> warnings;
-            if (!LoadPreset(a.text, params_, state_.values, &warnings, error)) return false;
-            Say("loaded " + a.text);
-            for (const std::string& w : warnings) Say("warning: " + w);
+            // Read as render reads --preset; the controls it does not name keep their values.
+            // A look's mappings replace the ones running.
+            Look look;
+            std::vector<Modulation> mappings;
+            if (!ReadPreset(a.text, presetFolders_, params_, look, error) ||
+                !ReadModulations(params_, look, mappings, error))
+                return false;
+            for (const ParamSetting& s : look.settings) state_.values[s.index] = s.value;
+            Modulate(std::move(mappings));
+            Say("loaded " + look.file);
+            for (const std::string& w : look.warnings) Say("warning: " + w);
             return true;
         }
         case ViewAction::kInput: {

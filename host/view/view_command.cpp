@@ -5,11 +5,16 @@
 #include <iostream>
 #include <sstream>
 
+#include "host/core/beat_hint.h"
 #include "host/core/command_failure.h"
+#include "host/platform/platform.h"
 #include "host/core/fixed_step.h"
+#include "host/core/look.h"
+#include "host/core/look_modulations.h"
 #include "host/core/modulation.h"
-#include "host/core/param_settings.h"
+#include "host/core/param_descriptions.h"
 #include "host/core/plugin_library.h"
+#include "host/core/preset_lookup.h"
 #include "host/media/frame_input.h"
 #include "host/view/camera_input.h"
 #include "host/view/glfw_library.h"
@@ -43,29 +48,26 @@ int RunView(const ViewOptions& given) {
         PluginLibrary plugin;
         if (!plugin.Load(o.library, &error)) return UsageMistake(error);
         std::vector<HostParam> params = plugin.QueryParams();
-        std::vector<float> values = DefaultValues(params);
-        if (!o.preset.empty()) {
-            std::vector<std::string> warnings;
-            if (!LoadPreset(o.preset, params, values, &warnings, &error)) return UsageMistake(error);
-            for (const std::string& w : warnings) std::cerr << "fxhost: warning: " << w << "\n";
-        }
-        for (const std::string& assignment : o.settings) {
-            SettingResult resolved;
-            if (!ResolveSetting(params, assignment, resolved, &error)) return UsageMistake(error);
-            for (const std::string& w : resolved.warnings)
-                std::cerr << "fxhost: warning: " << w << "\n";
-            for (const ParamSetting& s : resolved.settings) values[s.index] = s.value;
-        }
+        // The look as render reads it: the preset (a name or a path), then each --set.
+        Look look;
+        if (!o.preset.empty() && !ReadPreset(o.preset, PresetFolders(), params, look, &error))
+            return UsageMistake(error);
+        for (const std::string& assignment : o.settings)
+            if (!ResolveSetting(params, assignment, look, &error)) return UsageMistake(error);
+        for (const std::string& w : look.warnings) std::cerr << "fxhost: warning: " << w << "\n";
+        std::vector<float> values = LookValues(params, look);
         std::vector<Modulation> mappings;
+        if (!ReadModulations(params, look, mappings, &error)) return UsageMistake(error);
         for (const std::string& text : o.modulate) {
             Modulation m;
-            if (!ParseModulation(params, text, m, &error)) return CommandFailed(error);
+            if (!ParseModulation(params, text, m, &error)) return UsageMistake(error);
             mappings.push_back(m);
         }
         if (!o.audio.empty()) {
-            std::vector<ParamSetting> now;
-            for (std::size_t i = 0; i < values.size(); ++i) now.push_back({params[i].index, values[i]});
-            const std::string hidden = BeatHiddenWarning(params, now);
+            ParamDescriptions descriptions;
+            if (!descriptions.Load(DescriptionFiles(platform::ExecutableFolder()), plugin.info().uniqueId, &error))
+                std::cerr << "fxhost: warning: " << error << "\n";
+            const std::string hidden = BeatHiddenHint(descriptions, params, values, true);
             if (!hidden.empty()) std::cerr << "fxhost: warning: " << hidden << "\n";
         }
         // An input that cannot be read stops the view as it stops render,

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Replays every saved regression input, then fuzzes plugMain for a bounded
-# time. A crash leaves its input in the work folder and fails; add it to
-# tests/fuzz/regressions once it is fixed.
+# Replays every saved regression input of a fuzz target, then fuzzes it for a
+# bounded time. A crash leaves its input in the work folder and fails; add it
+# to the target's folder in tests/fuzz/regressions once it is fixed.
 #
 # usage: run_fuzzer.sh FUZZER REGRESSIONS_DIR SECONDS
 set -euo pipefail

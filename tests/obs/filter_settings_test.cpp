@@ -61,7 +61,7 @@ protected:
 
 TEST_F(FilterSettingsTest, ValuesGoToTheParametersOfTheSameName) {
     const auto params = VersionOne();
-    const auto values = ReadControlValues(settings_, LayoutControls(params), params.size());
+    const auto values = ReadControlValues(settings_, LayoutControls(params), params);
     ASSERT_EQ(values.size(), 6u);
     EXPECT_FLOAT_EQ(values[0], 0.65f);
     EXPECT_FLOAT_EQ(values[1], 2.0f);
@@ -73,7 +73,7 @@ TEST_F(FilterSettingsTest, ValuesGoToTheParametersOfTheSameName) {
 
 TEST_F(FilterSettingsTest, SurviveAnEffectUpdateThatReordersParameters) {
     const auto params = VersionTwo();
-    const auto values = ReadControlValues(settings_, LayoutControls(params), params.size());
+    const auto values = ReadControlValues(settings_, LayoutControls(params), params);
     ASSERT_EQ(values.size(), 7u);
     EXPECT_FLOAT_EQ(values[0], 0.0f);   // Follow
     EXPECT_FLOAT_EQ(values[1], 0.7f);   // Glow, new: its default
@@ -88,7 +88,7 @@ TEST_F(FilterSettingsTest, UnsetKeysGiveTheEffectsExactDefaults) {
     const auto params = VersionOne();
     const auto controls = LayoutControls(params);
     SetControlDefaults(empty, controls);
-    const auto values = ReadControlValues(empty, controls, params.size());
+    const auto values = ReadControlValues(empty, controls, params);
     // Not the colour picker's bytes: 0.1 is not a multiple of 1/255.
     EXPECT_FLOAT_EQ(values[2], 0.1f);
     EXPECT_FLOAT_EQ(values[3], 0.2f);
@@ -101,7 +101,7 @@ TEST_F(FilterSettingsTest, OutOfRangeNumbersAreClampedAndUnknownOptionsFallBack)
     obs_data_set_double(settings_, "param:Amount", 7.0);
     obs_data_set_string(settings_, "param:Style", "Gone");
     const auto params = VersionOne();
-    const auto values = ReadControlValues(settings_, LayoutControls(params), params.size());
+    const auto values = ReadControlValues(settings_, LayoutControls(params), params);
     EXPECT_FLOAT_EQ(values[0], 1.0f);
     EXPECT_FLOAT_EQ(values[1], 0.0f);
 }

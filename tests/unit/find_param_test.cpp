@@ -1,7 +1,7 @@
 // Parameters looked up by the name a user typed.
 #include <gtest/gtest.h>
 
-#include "host/core/param_settings.h"
+#include "host/core/param_controls.h"
 
 namespace {
 

@@ -103,4 +103,30 @@ TEST(ParamControls, ConformClampsAndRoundsByType) {
         EXPECT_EQ(Conform(c.param, c.in), c.out) << ParamTypeName(c.param.type) << " " << c.in;
 }
 
+// An option and a toggle read from a value the way Conform rounds it, so the
+// panel, OBS and a saved preset show what the effect is given.
+TEST(ParamControls, OptionsAndTogglesReadAsConformRoundsThem) {
+    const HostParam options = Param(FF_TYPE_OPTION, 0, 2, 0, {"A", "B", "C"});
+    const HostParam toggle = Param(FF_TYPE_BOOLEAN);
+    for (float v : {-0.6f, -0.4f, 0.0f, 0.49f, 0.5f, 1.5f, 2.4f, 2.6f, 7.0f}) {
+        SCOPED_TRACE(v);
+        const std::size_t at = OptionAt(options.options, v);
+        if (v < -0.5f || v >= 2.5f) {
+            EXPECT_EQ(at, options.options.size());
+        } else {
+            EXPECT_EQ(static_cast<float>(at), Conform(options, v));
+        }
+        if (v >= 0.0f && v <= 1.0f) {
+            EXPECT_EQ(ToggleOn(v), Conform(toggle, v) == 1.0f);
+        }
+    }
+    EXPECT_EQ(OptionAt(options.options, NAN), options.options.size());
+    // A name exactly, else in any case.
+    const std::vector<std::string> names = {"Wet", "wet", "Dry"};
+    EXPECT_EQ(FindOption(names, "wet"), 1u);
+    EXPECT_EQ(FindOption(names, "WET"), 0u);
+    EXPECT_EQ(FindOption(names, "dry"), 2u);
+    EXPECT_EQ(FindOption(names, "Damp"), names.size());
+}
+
 }  // namespace

@@ -23,7 +23,8 @@
 
 #include "effect/frame_values.h"
 #include "host/core/param_descriptions.h"
-#include "host/core/param_settings.h"
+#include "host/core/look.h"
+#include "host/core/param_controls.h"
 #include "host/core/plugin_library.h"
 
 namespace fs = std::filesystem;
@@ -110,13 +111,28 @@ TEST_F(ParameterGuide, StrandsSaysTheLargestStrandCount) {
     EXPECT_NE(strands->text.find(std::to_string(kMaxStrands) + " at 1"), std::string::npos) << strands->text;
 }
 
+// Hosts learn from the descriptions which control shows the beat: one of the
+// plug-in's own, and only one.
+TEST_F(ParameterGuide, OneRealControlShowsTheBeat) {
+    ParamDescriptions descriptions;
+    std::string error;
+    ASSERT_TRUE(descriptions.Load({kDocs / kDescriptionsFileName}, plugin_.info().uniqueId, &error))
+        << error;
+    int marked = 0;
+    for (const ParamDescription& d : descriptions.all()) marked += d.showsBeat ? 1 : 0;
+    EXPECT_EQ(marked, 1);
+    const HostParam* shows = FindParam(params_, descriptions.BeatControl());
+    ASSERT_NE(shows, nullptr) << "\"" << descriptions.BeatControl() << "\"";
+    EXPECT_EQ(shows->name, descriptions.BeatControl());
+}
+
 TEST_F(ParameterGuide, StripSettingsNameRealControlsAndValues) {
     const nlohmann::json entries = Entries();
     for (const auto& [name, entry] : entries.items()) {
         const auto strip = entry.find("strip");
         if (strip == entry.end() || !strip->contains("set")) continue;
         for (const auto& assignment : strip->at("set")) {
-            SettingResult result;
+            Look result;
             std::string error;
             EXPECT_TRUE(ResolveSetting(params_, assignment.get<std::string>(), result, &error))
                 << name << ": " << error;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "host/core/image.h"
 #include "host/media/performer.h"
 #include "host/media/png_io.h"
@@ -324,6 +326,52 @@ TEST_F(FxhostView, AChangedParameterShowsNextFrameAndItsPresetReproducesIt) {
     const Outcome load = midRun("load", "preset load " + Path("changed.json").string() + "\n");
     ASSERT_EQ(load.exitCode, 0) << load.err;
     EXPECT_LE(Compare(Load(Path("load.png")), Load(Path("set.png"))).largest, 0);
+}
+
+// --preset takes a name, as render's does; the modulations a preset holds,
+// which the view does not play, are saved with the look as they were. A bad
+// preset stops the view before a window opens, saying where it is wrong.
+TEST_F(FxhostView, PresetsReadAsRenderReadsThemAndKeepTheirModulations) {
+    const Args base = With({"--size", kPicture, "--window", kWindow}, kFixedFrames);
+    const Outcome named = View(With(
+        base, {"--preset", "wet-fall", "--script",
+               Script("named.txt", "wait 3\nscreenshot " + Path("named.png").string() + "\nquit\n")
+                   .string()}));
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    const Outcome render = Render(With({"--size", kPicture, "--frames", "4", "--preset", "wet-fall",
+                                        "--output", Path("render.png").string()},
+                                       kFixedFrames));
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_LE(Compare(Load(Path("named.png")), Load(Path("render.png"))).largest, kChannelTolerance);
+
+    const char* modulate =
+        R"([{"control": "Glow", "source": "bass", "amount": 0.5, "attack_ms": 10, "release_ms": 200}])";
+    std::ofstream(Path("modulated.json")) << "{\"Glow\": 0.25,\n \"modulate\": " << modulate << "}\n";
+    const Outcome saved = View(With(
+        base, {"--preset", Path("modulated.json").string(), "--script",
+               Script("save.txt", "wait 1\nset Strands=0.3\npreset save " + Path("saved.json").string() +
+                                      "\nquit\n")
+                   .string()}));
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const nlohmann::ordered_json look = nlohmann::ordered_json::parse(ReadText(Path("saved.json")));
+    EXPECT_EQ(look.at("modulate"), nlohmann::ordered_json::parse(modulate));
+    EXPECT_EQ(look.at("Glow").get<float>(), 0.25f);
+    EXPECT_EQ(look.at("Strands").get<float>(), 0.3f);
+
+    std::ofstream(Path("bad.json")) << "{\n  \"Glow\": 0.5,\n  \"Glo\": 1\n}\n";
+    const struct {
+        const char* preset;
+        std::string says;
+    } bad[] = {
+        {"bad.json", Path("bad.json").string() + ":3: unknown parameter \"Glo\" (did you mean \"Glow\""},
+        {"no-such-look", "no preset named \"no-such-look\"; presets:"},
+    };
+    for (const auto& b : bad) {
+        const std::string preset = b.preset[0] == 'b' ? Path(b.preset).string() : b.preset;
+        const Outcome run = View(With(base, {"--preset", preset}));
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(b.says), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(FxhostView, DebugViewsShowTheProfilingBuildsTextures) {

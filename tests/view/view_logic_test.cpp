@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/core/fit_rect.h"
+#include "host/core/look.h"
 #include "host/view/audio_following.h"
 #include "host/view/key_map.h"
 #include "host/view/live_clock.h"
@@ -334,6 +335,8 @@ protected:
     fs::path dir_;
 };
 
+// What the view saves, render's reader gives back exactly, the preset's
+// modulations included as they were written.
 TEST_F(PresetFiles, WhatIsSavedLoadsBackExactly) {
     const std::vector<HostParam> params = SampleParams();
     std::vector<float> saved = DefaultValues(params);
@@ -342,9 +345,12 @@ TEST_F(PresetFiles, WhatIsSavedLoadsBackExactly) {
     saved[2] = 1.0f / 3.0f;
     saved[6] = 0.0f;
     saved[7] = 9.0f;
+    const nlohmann::ordered_json modulate = nlohmann::ordered_json::parse(
+        R"([{"control": "Amount", "source": "bass", "amount": 0.5, "attack_ms": 10, "release_ms": 200},
+            {"source": "kick", "control": "Mix", "amount": -0.25}])");
     const std::string path = (dir_ / "look.json").string();
     std::string error;
-    ASSERT_TRUE(SavePreset(path, params, saved, &error)) << error;
+    ASSERT_TRUE(SavePreset(path, params, saved, modulate, &error)) << error;
 
     std::ifstream file(path);
     const std::string text((std::istreambuf_iterator<char>(file)),
@@ -353,34 +359,18 @@ TEST_F(PresetFiles, WhatIsSavedLoadsBackExactly) {
     EXPECT_NE(text.find("\"On\": false"), std::string::npos) << text;
     EXPECT_EQ(text.find("\"Name\""), std::string::npos) << text;
 
-    std::vector<float> loaded = DefaultValues(params);
-    std::vector<std::string> warnings;
-    ASSERT_TRUE(LoadPreset(path, params, loaded, &warnings, &error)) << error;
-    EXPECT_TRUE(warnings.empty());
-    EXPECT_EQ(loaded, saved);
-}
+    Look look;
+    ASSERT_TRUE(ReadPreset(path, {}, params, look, &error)) << error;
+    EXPECT_TRUE(look.warnings.empty());
+    EXPECT_EQ(LookValues(params, look), saved);
+    EXPECT_EQ(look.modulate.dump(), modulate.dump());  // the same entries, keys in their order
+    EXPECT_EQ(look.modulate.size(), look.modulateLines.size());
 
-TEST_F(PresetFiles, BadPresetsSayWhy) {
-    const std::vector<HostParam> params = SampleParams();
-    struct Case {
-        const char* text;
-        const char* says;
-    } cases[] = {
-        {"{\"Amont\": 1}", "did you mean \"On\", \"Amount\""},
-        {"{\"Style\": \"Z\"}", "unknown option"},
-        {"[1, 2]", "JSON object"},
-        {"{oops", "not valid JSON"},
-    };
-    for (const Case& c : cases) {
-        const std::string path = (dir_ / "bad.json").string();
-        std::ofstream(path) << c.text;
-        std::vector<float> values = DefaultValues(params);
-        const std::vector<float> before = values;
-        std::string error;
-        EXPECT_FALSE(LoadPreset(path, params, values, nullptr, &error)) << c.text;
-        EXPECT_NE(error.find(c.says), std::string::npos) << c.text << " -> " << error;
-        EXPECT_EQ(values, before) << c.text;
-    }
+    // A look without modulations saves none.
+    ASSERT_TRUE(SavePreset(path, params, saved, nlohmann::ordered_json::array(), &error)) << error;
+    std::ifstream again(path);
+    const std::string plain((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(plain.find(kModulateKey), std::string::npos) << plain;
 }
 
 TEST_F(PresetFiles, FoundInBothFoldersOnce) {
