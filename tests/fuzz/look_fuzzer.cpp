@@ -2,7 +2,8 @@
 // Silkrun's own parameter table, as a hand-edited or damaged preset would
 // reach it. Beside not crashing, the reader must keep its promises: a failure
 // names the file and a line of the text, every value it gives is one the
-// control can hold, and what it read saves as text that reads back the same.
+// control can hold, and what it read saves as text that reads back the same;
+// its modulations, the same as mappings.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "host/core/look.h"
+#include "host/core/look_modulations.h"
 #include "host/core/param_controls.h"
 #include "host/core/plugin_library.h"
 
@@ -66,5 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ReadPresetText(saved, kFile, params, again, &error)) Fail("what was saved does not read", error);
     if (LookValues(params, again) != values) Fail("what was saved reads back otherwise", saved);
     if (again.modulate.dump() != look.modulate.dump()) Fail("the modulations changed on saving", saved);
+
+    // The modulations as mappings: a bad one is told with its line; good
+    // ones save as entries that read back to the same mappings.
+    std::vector<Modulation> mappings;
+    if (!ReadModulations(params, look, mappings, &error)) {
+        CheckNamesTheLine(error, text);
+        return 0;
+    }
+    Look written;
+    written.modulate = ModulationsJson(mappings);
+    std::vector<Modulation> reread;
+    if (!ReadModulations(params, written, reread, &error)) Fail("saved mappings do not read", error);
+    if (reread.size() != mappings.size()) Fail("saved mappings read back otherwise", written.modulate.dump());
+    for (std::size_t i = 0; i < mappings.size(); ++i)
+        if (ModulationText(reread[i]) != ModulationText(mappings[i]))
+            Fail("a saved mapping reads back otherwise", ModulationText(mappings[i]));
     return 0;
 }

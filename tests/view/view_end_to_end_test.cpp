@@ -329,8 +329,8 @@ TEST_F(FxhostView, AChangedParameterShowsNextFrameAndItsPresetReproducesIt) {
 }
 
 // --preset takes a name, as render's does; the modulations a preset holds,
-// which the view does not play, are saved with the look as they were. A bad
-// preset stops the view before a window opens, saying where it is wrong.
+// which the view plays, are saved with the look as they were. A bad preset
+// stops the view before a window opens (a usage mistake), saying where it is wrong.
 TEST_F(FxhostView, PresetsReadAsRenderReadsThemAndKeepTheirModulations) {
     const Args base = With({"--size", kPicture, "--window", kWindow}, kFixedFrames);
     const Outcome named = View(With(
@@ -369,7 +369,7 @@ TEST_F(FxhostView, PresetsReadAsRenderReadsThemAndKeepTheirModulations) {
     for (const auto& b : bad) {
         const std::string preset = b.preset[0] == 'b' ? Path(b.preset).string() : b.preset;
         const Outcome run = View(With(base, {"--preset", preset}));
-        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_NE(run.err.find(b.says), std::string::npos) << run.err;
     }
 }
