@@ -157,19 +157,10 @@ int RunRender(const RenderOptions& options) {
     const std::vector<HostParam>& params = host.params;
 
     Look resolved;
-    if (!o.preset.empty() && !ReadPreset(o.preset, PresetFolders(), params, resolved, &error))
-        return UsageMistake(error);
-    for (const std::string& a : o.settings)
-        if (!ResolveSetting(params, a, resolved, &error)) return UsageMistake(error);
-    for (const std::string& warning : resolved.warnings) std::cerr << "fxhost: warning: " << warning << "\n";
-    // The preset's mappings, then each --modulate.
     std::vector<Modulation> mappings;
-    if (!ReadModulations(params, resolved, mappings, &error)) return UsageMistake(error);
-    for (const std::string& text : o.modulate) {
-        Modulation m;
-        if (!ParseModulation(params, text, m, &error)) return UsageMistake(error);
-        mappings.push_back(m);
-    }
+    if (!ReadGivenLook(params, o.preset, o.settings, o.modulate, resolved, mappings, &error))
+        return UsageMistake(error);
+    for (const std::string& warning : resolved.warnings) std::cerr << "fxhost: warning: " << warning << "\n";
 
     std::unique_ptr<FrameInput> input = OpenFrameInput(o.input, o.fps, &error);
     if (!input) return UsageMistake(error);

@@ -72,6 +72,21 @@ bool ReadModulations(const std::vector<HostParam>& params, const Look& look, std
     return true;
 }
 
+bool ReadGivenLook(const std::vector<HostParam>& params, const std::string& preset,
+                   const std::vector<std::string>& settings, const std::vector<std::string>& modulate,
+                   Look& look, std::vector<Modulation>& mappings, std::string* error) {
+    if (!preset.empty() && !ReadPreset(preset, PresetFolders(), params, look, error)) return false;
+    for (const std::string& assignment : settings)
+        if (!ResolveSetting(params, assignment, look, error)) return false;
+    if (!ReadModulations(params, look, mappings, error)) return false;
+    for (const std::string& text : modulate) {
+        Modulation m;
+        if (!ParseModulation(params, text, m, error)) return false;
+        mappings.push_back(m);
+    }
+    return true;
+}
+
 nlohmann::ordered_json ModulationsJson(const std::vector<Modulation>& mappings) {
     nlohmann::ordered_json all = nlohmann::ordered_json::array();
     for (const Modulation& m : mappings) {

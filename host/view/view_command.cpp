@@ -48,21 +48,13 @@ int RunView(const ViewOptions& given) {
         PluginLibrary plugin;
         if (!plugin.Load(o.library, &error)) return UsageMistake(error);
         std::vector<HostParam> params = plugin.QueryParams();
-        // The look as render reads it: the preset (a name or a path), then each --set.
+        // The look as render reads it.
         Look look;
-        if (!o.preset.empty() && !ReadPreset(o.preset, PresetFolders(), params, look, &error))
+        std::vector<Modulation> mappings;
+        if (!ReadGivenLook(params, o.preset, o.settings, o.modulate, look, mappings, &error))
             return UsageMistake(error);
-        for (const std::string& assignment : o.settings)
-            if (!ResolveSetting(params, assignment, look, &error)) return UsageMistake(error);
         for (const std::string& w : look.warnings) std::cerr << "fxhost: warning: " << w << "\n";
         std::vector<float> values = LookValues(params, look);
-        std::vector<Modulation> mappings;
-        if (!ReadModulations(params, look, mappings, &error)) return UsageMistake(error);
-        for (const std::string& text : o.modulate) {
-            Modulation m;
-            if (!ParseModulation(params, text, m, &error)) return UsageMistake(error);
-            mappings.push_back(m);
-        }
         if (!o.audio.empty()) {
             ParamDescriptions descriptions;
             if (!descriptions.Load(DescriptionFiles(platform::ExecutableFolder()), plugin.info().uniqueId, &error))
