@@ -21,6 +21,7 @@
 #include "obs/filter_properties.h"
 #include "obs/filter_settings.h"
 #include "obs/library_cache.h"
+#include "obs/look_file.h"
 #include "obs/modulation_slots.h"
 #include "obs/source_capture.h"
 
@@ -163,6 +164,28 @@ const std::string kEffectFileFilter =
 // The slider's label: the tempos it sends, and what it means below them.
 const std::string kTempoLabel = "Tempo (" + kTempoRange.Text() + "; 0: none)";
 
+// A look file chosen to load or to save as: done at once, then the field is
+// emptied so the same file can be chosen again.
+bool LookChosen(void* data, obs_properties_t*, obs_property_t* property, obs_data_t* settings) {
+    auto* f = static_cast<FfglFilter*>(data);
+    const char* key = obs_property_name(property);
+    const char* chosen = obs_data_get_string(settings, key);
+    if (!f || !chosen || !*chosen) return false;
+    const std::string path = chosen;
+    std::string error;
+    bool done = false;
+    {
+        std::lock_guard<std::mutex> lock(f->mutex);
+        done = std::string(key) == kLoadLookKey
+                   ? LoadLook(path, settings, f->effect.controls, f->effect.params, &error)
+                   : SaveLook(path, settings, f->effect.controls, f->effect.params, &error);
+    }
+    if (done) blog(LOG_INFO, "[FFGL Effect] %s look %s", std::string(key) == kLoadLookKey ? "loaded" : "saved", path.c_str());
+    else blog(LOG_WARNING, "[FFGL Effect] %s", error.c_str());
+    obs_data_set_string(settings, key, "");
+    return true;
+}
+
 obs_properties_t* GetProperties(void* data) {
     auto* f = static_cast<FfglFilter*>(data);
     obs_properties_t* props = obs_properties_create();
@@ -174,6 +197,13 @@ obs_properties_t* GetProperties(void* data) {
                                         kTempoSliderRange.slowest, kTempoSliderRange.fastest, 0.1);
     obs_property_float_set_suffix(bpm, " BPM");
     if (f) AddBeatSourceList(props, BeatStatus(*f));
+    // The same look files as fxhost render --preset and the view's presets.
+    obs_property_t* load = obs_properties_add_path(props, kLoadLookKey, "Load a look", OBS_PATH_FILE,
+                                                   "Look (*.json)", nullptr);
+    obs_property_set_modified_callback2(load, LookChosen, f);
+    obs_property_t* save = obs_properties_add_path(props, kSaveLookKey, "Save the look as", OBS_PATH_FILE_SAVE,
+                                                   "Look (*.json)", nullptr);
+    obs_property_set_modified_callback2(save, LookChosen, f);
     if (f) {
         std::lock_guard<std::mutex> lock(f->mutex);
         AddEffectControls(props, f->effect.controls, f->effect.status, f->effect.failed);

@@ -1,5 +1,7 @@
 #include "obs/modulation_slots.h"
 
+#include <cmath>
+
 namespace {
 
 // The group goes with the effect's own groups when the library changes.
@@ -70,4 +72,20 @@ std::vector<Modulation> ReadModulationSlots(obs_data_t* settings, const std::vec
             problems->push_back("music slot " + std::to_string(slot) + ": " + error);
     }
     return mappings;
+}
+
+void WriteModulationSlots(obs_data_t* settings, const std::vector<Modulation>& mappings) {
+    for (int slot = 1; slot <= kModulationSlots; ++slot) {
+        const std::size_t i = static_cast<std::size_t>(slot - 1);
+        if (i >= mappings.size()) {
+            obs_data_set_string(settings, SlotKey(slot, "control").c_str(), "");
+            continue;
+        }
+        const Modulation& m = mappings[i];
+        obs_data_set_string(settings, SlotKey(slot, "control").c_str(), m.control.c_str());
+        obs_data_set_string(settings, SlotKey(slot, "source").c_str(), m.source->name);
+        obs_data_set_double(settings, SlotKey(slot, "amount").c_str(), m.amount);
+        obs_data_set_int(settings, SlotKey(slot, "attack").c_str(), std::llround(m.attackMs));
+        obs_data_set_int(settings, SlotKey(slot, "release").c_str(), std::llround(m.releaseMs));
+    }
 }

@@ -19,6 +19,8 @@ std::string SlotKey(int slot, const char* field);
 // Adds the slots as a group, listing the controls that hold a value.
 void AddModulationSlots(obs_properties_t* props, const std::vector<Control>& controls);
 void SetModulationDefaults(obs_data_t* settings);
+// Puts mappings in the first slots and empties the rest.
+void WriteModulationSlots(obs_data_t* settings, const std::vector<Modulation>& mappings);
 // The mappings the slots hold (a slot with no control or source is empty);
 // what cannot be made into one is told in problems.
 std::vector<Modulation> ReadModulationSlots(obs_data_t* settings, const std::vector<HostParam>& params,

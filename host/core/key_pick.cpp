@@ -7,6 +7,11 @@
 
 namespace {
 
+// The length of a chroma step. Not std::hypot: its float form needs a newer
+// C library than the release promises (INSTALL.txt), and chroma is far from
+// overflowing a square.
+float Length(float x, float y) { return std::sqrt(x * x + y * y); }
+
 // The border is this share of the picture's shorter side deep (at least two
 // pixels): deep enough to outvote one noisy row, shallow enough to stay on
 // the cloth around a subject framed in the middle.
@@ -103,10 +108,10 @@ bool PickKeyFromBorder(const Image& picture, ChromaKey& key, bool keepSimilarity
     // widen the key toward that colour.
     float keyChroma[2];
     KeyChroma(key.color, keyChroma);
-    const float halfwayToGrey = 0.5f * std::hypot(keyChroma[0], keyChroma[1]);
+    const float halfwayToGrey = 0.5f * Length(keyChroma[0], keyChroma[1]);
     std::vector<float> all, cloth;
     for (std::size_t i = 0; i < cbs.size(); ++i) {
-        all.push_back(std::hypot(cbs[i] - keyChroma[0], crs[i] - keyChroma[1]));
+        all.push_back(Length(cbs[i] - keyChroma[0], crs[i] - keyChroma[1]));
         if (all.back() < halfwayToGrey) cloth.push_back(all.back());
     }
     const float spread = Median(cloth.empty() ? all : cloth);
