@@ -34,13 +34,22 @@ namespace {
 // about 0.02 over a whole file).
 constexpr float kTempoHeardAtAll = 0.1f;
 
+// What a run without a sure beat does instead, as the warnings end: the
+// effect's own bar, at the tempo an effect starts at, until --bpm gives one.
+std::string FixedTempoSaid() {
+    char said[120];
+    std::snprintf(said, sizeof said, "; using the fixed tempo, the effect's own %.0f BPM (--bpm sets another)",
+                  kDefaultTempo);
+    return said;
+}
+
 // The beat of the --audio track, analysed whole before the first frame.
 // False (with a warning) leaves the run to the fixed tempo, as without --audio.
 bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& path, WholeTrackMusic& music,
                        bool quiet) {
     std::string error;
     if (!music.Analyse(samples, kAnalysisRate, &error)) {
-        std::cerr << "fxhost: warning: " << error << "; using the fixed tempo\n";
+        std::cerr << "fxhost: warning: " << error << FixedTempoSaid() << "\n";
         return false;
     }
     const BeatMap& map = music.map();
@@ -48,7 +57,7 @@ bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& pat
         // Noise and hum score a tempo too, at a confidence near 0: no beat.
         const float heard = map.HeardTempo();
         if (!(heard > 0.0f) || map.HeardConfidence() < kTempoHeardAtAll) {
-            std::cerr << "fxhost: warning: found no steady beat in " << path << "; using the fixed tempo\n";
+            std::cerr << "fxhost: warning: found no steady beat in " << path << FixedTempoSaid() << "\n";
             return false;
         }
         // A tempo was heard but not trusted (most often: it or its half or
@@ -60,7 +69,7 @@ bool AnalyseSoundtrack(const std::vector<float>& samples, const std::string& pat
         else
             std::snprintf(line, sizeof line, "heard %.1f BPM, but never sure of it four beats in a row", heard);
         std::cerr << "fxhost: warning: not sure of the beat of " << path << " (" << line
-                  << "); using the fixed tempo\n";
+                  << ")" << FixedTempoSaid() << "\n";
         return false;
     }
     if (!quiet) {

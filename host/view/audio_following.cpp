@@ -63,6 +63,16 @@ void AudioFollowing::Heard() {
     if (!music) return;
     heard_.beat = music->Latest();
     heard_.sinceBeat = music->SinceBeat(clock_.time());
+    const bool ended = !stream_ && clock_.time() > file_.seconds();
+    if (ended && !heard_.ended) {
+        char said[96];
+        if (heard_.beat.hasTempo && show_.following())
+            std::snprintf(said, sizeof said, "the track ended; the beat holds %.1f BPM", heard_.beat.bpm);
+        else
+            std::snprintf(said, sizeof said, "the track ended; the beat is the tempo's, %.1f BPM", show_.tempo().bpm());
+        say_(said);
+    }
+    heard_.ended = ended;
     heard_.follow = show_.following();
     if (!heard_.follow) return;
     const BeatInfo& heard = heard_.beat;

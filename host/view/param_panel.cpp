@@ -216,7 +216,13 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
         ImGui::Dummy(ImVec2(radius * 2.0f, ImGui::GetTextLineHeight()));
         ImGui::SameLine();
         const BeatInfo& b = state.heard.beat;
-        if (b.hasTempo)
+        // After the track, the tracker hears silence: what it was sure of is
+        // what the beat holds, and "0 % sure" would say nothing true.
+        if (state.heard.ended && b.hasTempo && state.heard.follow)
+            ImGui::Text("track ended; the beat holds %.1f BPM", b.bpm);
+        else if (state.heard.ended)
+            ImGui::TextDisabled("track ended; the beat is the tempo's, %.1f BPM", state.bpm);
+        else if (b.hasTempo)
             ImGui::Text("heard %.1f BPM, %.0f%% sure", b.bpm, b.confidence * 100.0f);
         else
             ImGui::TextDisabled("listening, %.0f%% sure", b.confidence * 100.0f);

@@ -20,6 +20,7 @@ struct HeardBeat {
     bool follow = false;      // the beat sent is the music's, not the clock's own
     BeatInfo beat;            // the tracker's latest
     double sinceBeat = -1.0;  // seconds since its latest beat; negative before any
+    bool ended = false;       // a file played to its end: what is heard now is silence
 };
 
 // One mapping of the music onto a control, as the panel edits it.

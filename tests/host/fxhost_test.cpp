@@ -675,7 +675,9 @@ TEST_F(FxhostRender, AudioNotSureSaysWhatItHeard) {
                                     Out("o.png").string()});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("using the fixed tempo"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("using the fixed tempo, the effect's own 120 BPM (--bpm sets another)"),
+                  std::string::npos)
+            << run.err;
         const std::size_t heard = run.err.find("heard ");
         if (c.spec.sound == TrackSpec::Sound::kGroove) {
             ASSERT_NE(heard, std::string::npos) << run.err;

@@ -2,6 +2,8 @@
 // picture, the clock and beat, the script, the panel's layout and the looks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -109,7 +111,8 @@ TEST(AudioFollowing, HearsAFileInStepWithTheClock) {
     LiveClock clock(30.0);
     ShowCore show;
     HeardBeat heard;
-    AudioFollowing audio(clock, show, heard, [](const std::string&) {});
+    std::vector<std::string> said;
+    AudioFollowing audio(clock, show, heard, [&said](const std::string& m) { said.push_back(m); });
     std::string error;
     ASSERT_TRUE(audio.OpenSamples(track.samples, track.rate, &error)) << error;
     for (int frame = 0; frame < 450; ++frame) {
@@ -128,6 +131,13 @@ TEST(AudioFollowing, HearsAFileInStepWithTheClock) {
     EXPECT_GT(clock.time(), spec.seconds);
     EXPECT_TRUE(heard.beat.hasTempo);
     EXPECT_NEAR(heard.beat.bpm, 128.0, 1.0);
+    // Past the end, the view says once what the beat now holds.
+    EXPECT_TRUE(heard.ended);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().rfind("the track ended; the beat holds 12", 0), 0u) << said.back();
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const std::string& m) { return m.find("track ended") != std::string::npos; }),
+              1);
 }
 
 struct ScriptCase {
