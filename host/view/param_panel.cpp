@@ -9,6 +9,7 @@
 #include "host/core/modulation.h"
 #include "host/platform/platform.h"
 #include "host/view/key_map.h"
+#include "host/view/link_following.h"
 
 namespace {
 
@@ -203,7 +204,8 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
     ImGui::Text("time %.2f s", clock.time());
     if (state.heard.present) {
         bool follow = state.heard.follow;
-        if (ImGui::Checkbox(WithKeys("follow audio", ViewAction::kToggleFollowAudio).c_str(), &follow))
+        const char* followed = state.heard.link ? "follow Link" : "follow audio";
+        if (ImGui::Checkbox(WithKeys(followed, ViewAction::kToggleFollowAudio).c_str(), &follow))
             ask(ViewAction::kFollowAudio, {}, follow ? 1.0 : 0.0);
         ImGui::SameLine();
         // The beat light: lit for a tenth of a second from each beat heard.
@@ -216,7 +218,11 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
         ImGui::Dummy(ImVec2(radius * 2.0f, ImGui::GetTextLineHeight()));
         ImGui::SameLine();
         const BeatInfo& b = state.heard.beat;
-        if (b.hasTempo)
+        if (state.heard.link && state.heard.peers > 0)
+            ImGui::Text("Link: %s, %.1f BPM", LinkPeers(state.heard.peers).c_str(), b.bpm);
+        else if (state.heard.link)
+            ImGui::TextDisabled("Link: no peers, the tempo above");
+        else if (b.hasTempo)
             ImGui::Text("heard %.1f BPM, %.0f%% sure", b.bpm, b.confidence * 100.0f);
         else
             ImGui::TextDisabled("listening, %.0f%% sure", b.confidence * 100.0f);
