@@ -4,7 +4,8 @@
 // after someone joined when asked to, and writes on standard output what the
 // tests compare with: each change of peers and tempo, and every tenth of a
 // second an anchor, Link's clock with the session's beat in its bar of four,
-// from which the bar at any later moment follows.
+// from which the bar at any later moment follows; and a tempo another peer
+// proposed once the peers have met ("foreign tempo").
 //
 //   link_dj --bpm 128 [--then 140 --after 4] [--seconds 90]
 //
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     std::size_t peers = 0;
     bool everJoined = false;
     double playing = o.bpm;
+    double committed = o.bpm;  // the tempo the DJ last gave the session
     std::chrono::microseconds anchored{0};
     std::printf("tempo %.1f\n", playing);
     while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(o.seconds)) {
@@ -79,8 +81,14 @@ int main(int argc, char** argv) {
         }
         const std::chrono::microseconds t = link.clock().micros();
         ableton::Link::SessionState state = link.captureAppSessionState();
-        // Whatever session it met, the DJ's tempo is the one playing.
+        // Whatever session it met, the DJ's tempo is the one playing. Once
+        // the peers have met (a second after the first joined), any other
+        // tempo was proposed by a peer, and is told.
+        if (std::fabs(state.tempo() - committed) > 1e-6 && everJoined &&
+            std::chrono::steady_clock::now() - joined >= std::chrono::seconds(1))
+            std::printf("foreign tempo %.1f\n", state.tempo());
         if (std::fabs(state.tempo() - playing) > 1e-6) {
+            committed = playing;
             state.setTempo(playing, t);
             link.commitAppSessionState(state);
             state = link.captureAppSessionState();

@@ -13,7 +13,9 @@ The DJ plays 128 BPM, and 140 a few seconds after the front end joined.
         sent with the moment it came (beat_log_effect, a frame a thirtieth of
         a second): the view tells both tempos on standard error, and every
         beat it sent, at 128 and at 140, has the tempo and the bar the DJ's
-        session had at that moment, which follows from the DJ's anchors.
+        session had at that moment, which follows from the DJ's anchors. A
+        tempo typed midway takes the beat by hand without reaching the
+        session (the DJ sees no other tempo), and follow-link gives it back.
   obs   real OBS under Xvfb, its "FFGL Effect" filter on Silkrun set to take
         its beat from Ableton Link: OBS's log tells both tempos and the peer.
 """
@@ -27,6 +29,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FIRST_BPM, THEN_BPM = 128.0, 140.0
 SWITCH_AFTER = 5.0  # seconds after the front end joined, the DJ's second tempo
 VIEW_FRAMES = 360   # at a thirtieth of a second each: at least 12 s
+BY_HAND_BPM = 100.0
+# Frames into the view: the tempo typed, then following again, before the end.
+BY_HAND_SCRIPT = "wait 240\nbpm %.1f\nwait 30\nfollow-link on\n" % BY_HAND_BPM
 OBS_RECORD_SECONDS = 14
 # How far a bar sent may lie from the DJ's bar at the same moment, as a
 # fraction of the bar: the median over the run, and nine in ten beats. A
@@ -158,15 +163,35 @@ def check_beats_sent(work, anchors):
         fail("the last beat sent was %.1f BPM, not the DJ's %.1f" % (beats[-1][1], THEN_BPM))
 
 
+def check_by_hand(work, told):
+    """The typed tempo was sent, never proposed to the session, then given back."""
+    with open(os.path.join(work, "beats.txt")) as f:
+        tempos = [float(line.split()[1]) for line in f]
+    by_hand = [i for i, t in enumerate(tempos) if abs(t - BY_HAND_BPM) < 0.05]
+    if not by_hand:
+        fail("the tempo typed, %.1f BPM, was never sent" % BY_HAND_BPM)
+    if not any(abs(t - THEN_BPM) < 0.05 for t in tempos[by_hand[-1]:]):
+        fail("follow-link did not give the beat back to the session")
+    if "gives the beat back to the Link session" not in told:
+        fail("the view did not say how to give the beat back:\n" + told)
+    with open(os.path.join(work, "dj.txt")) as f:
+        foreign = [line.strip() for line in f if line.startswith("foreign tempo")]
+    if foreign:
+        fail("the session was proposed another tempo: %s" % foreign)
+
+
 def run_view(args):
     xvfb, display = start_xvfb(args.xvfb)
     dj, out = start_dj(args)
     try:
         env = {k: v for k, v in os.environ.items() if not k.startswith("FXQIM_")}
         env.update({"DISPLAY": display, "SILKRUN_BEAT_LOG": os.path.join(args.work, "beats.txt")})
+        script = os.path.join(args.work, "by-hand.txt")
+        with open(script, "w") as f:
+            f.write(BY_HAND_SCRIPT)
         view = subprocess.run([args.fxhost, "view", args.effect, "--link", "--fps", "30",
                                "--frames", str(VIEW_FRAMES), "--size", "160x90",
-                               "--window", "560x400"],
+                               "--window", "560x400", "--script", script],
                               env=env, capture_output=True, text=True, timeout=240)
     finally:
         stop_dj(dj, out)
@@ -181,6 +206,7 @@ def run_view(args):
     if "1 peer" not in view.stderr:
         fail("the view did not tell the DJ as its one peer:\n" + view.stderr)
     check_beats_sent(args.work, dj_anchors(args.work))
+    check_by_hand(args.work, view.stderr)
 
 
 def run_obs(args):
