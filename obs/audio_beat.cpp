@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/core/link_session.h"
 #include "host/core/live_music.h"
 #include "host/core/tempo_range.h"
 
@@ -33,8 +32,7 @@ void AudioBeat::JoinLink() {
         return;
     }
     link_ = session.get();
-    linkPeersTold_ = 0;
-    linkBpmTold_ = 0.0;
+    linkTold_ = LinkTold();
     // A session sends no sound: the levels stay at rest.
     core_.UseMusic(std::move(session), 0);
     blog(LOG_INFO, "[FFGL Effect] joined the Link session; the fixed tempo until a peer joins");
@@ -42,15 +40,9 @@ void AudioBeat::JoinLink() {
 
 void AudioBeat::LogLink() {
     const LinkMoment m = link_->LatestMoment();
-    const bool tempoChanged = std::fabs(m.bpm - linkBpmTold_) >= 0.05;
-    if (m.peers == linkPeersTold_ && (m.peers == 0 || !tempoChanged)) return;
-    if (m.peers > 0)
-        blog(LOG_INFO, "[FFGL Effect] Link tempo %.1f BPM, %zu peer%s", m.bpm, m.peers,
-             m.peers == 1 ? "" : "s");
-    else
-        blog(LOG_INFO, "[FFGL Effect] Link: no peers; back to the fixed tempo");
-    linkPeersTold_ = m.peers;
-    linkBpmTold_ = m.peers > 0 ? m.bpm : 0.0;
+    if (!linkTold_.Update(m)) return;
+    if (m.peers > 0) blog(LOG_INFO, "[FFGL Effect] %s", LinkTempoLine(m).c_str());
+    else blog(LOG_INFO, "[FFGL Effect] Link: no peers; back to the fixed tempo");
 }
 
 void AudioBeat::Detach() {
@@ -194,10 +186,9 @@ std::string AudioBeat::Status() {
         if (!link_) return "Beat from Ableton Link: not available in this build, the fixed tempo";
         const LinkMoment m = link_->Now();
         if (m.peers == 0) return "Beat from Ableton Link: no peers, the fixed tempo";
-        char text[96];
-        std::snprintf(text, sizeof text, "Beat from Ableton Link: %zu peer%s, %.1f BPM", m.peers,
-                      m.peers == 1 ? "" : "s", m.bpm);
-        return text;
+        char tempo[32];
+        std::snprintf(tempo, sizeof tempo, ", %.1f BPM", m.bpm);
+        return "Beat from Ableton Link: " + LinkPeers(m.peers) + tempo;
     }
     if (!weak_) return "Beat from '" + name_ + "': not found, the fixed tempo";
     if (muted_) return "Beat from '" + name_ + "': muted, the fixed tempo";

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/link_session.h"
 #include "host/core/show_core.h"
-
-class LinkSession;
 
 class AudioBeat {
 public:
@@ -78,6 +77,5 @@ private:
     bool heardTold_ = false;  // the last state written to OBS's log
     uint64_t loggedNs_ = 0;
     const LinkSession* link_ = nullptr;  // the core's music while following Link
-    std::size_t linkPeersTold_ = 0;
-    double linkBpmTold_ = 0.0;
+    LinkTold linkTold_;
 };

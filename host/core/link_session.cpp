@@ -1,6 +1,7 @@
 #include "host/core/link_session.h"
 
 #include <cmath>
+#include <cstdio>
 
 #if defined(FXHOST_HAS_LINK)
 #include <ableton/Link.hpp>
@@ -25,6 +26,24 @@ BeatInfo BeatInfoOfLink(const LinkMoment& m) {
     // The session's tempo is not guessed: it is what the peers play.
     info.confidence = 1.0f;
     return info;
+}
+
+std::string LinkPeers(std::size_t peers) {
+    return std::to_string(peers) + (peers == 1 ? " peer" : " peers");
+}
+
+std::string LinkTempoLine(const LinkMoment& m) {
+    char tempo[48];
+    std::snprintf(tempo, sizeof tempo, "Link tempo %.1f BPM, ", m.bpm);
+    return tempo + LinkPeers(m.peers);
+}
+
+bool LinkTold::Update(const LinkMoment& m) {
+    const bool tempoMoved = std::fabs(m.bpm - bpm) >= 0.05;
+    if (m.peers == peers && (m.peers == 0 || !tempoMoved)) return false;
+    peers = m.peers;
+    bpm = m.peers > 0 ? m.bpm : 0.0;
+    return true;
 }
 
 #if defined(FXHOST_HAS_LINK)

@@ -27,6 +27,21 @@ HeardMusic HeardOfLink(const LinkMoment& m);
 // The same moment as a panel or status line shows music heard.
 BeatInfo BeatInfoOfLink(const LinkMoment& m);
 
+// "1 peer", "3 peers": the session's others, as front ends count them.
+std::string LinkPeers(std::size_t peers);
+// "Link tempo 128.0 BPM, 1 peer": what the view's standard error and OBS's
+// log say when the session changes.
+std::string LinkTempoLine(const LinkMoment& m);
+
+// What a front end last told of the session, so it tells each change once:
+// the peers, or the tempo as shown (a tenth of a BPM) while someone plays.
+struct LinkTold {
+    std::size_t peers = 0;
+    double bpm = 0.0;
+    // Whether m is news; if so it becomes what was told.
+    bool Update(const LinkMoment& m);
+};
+
 class LinkSession final : public MusicTracker {
 public:
     // Bars of four, as the other peers count them.

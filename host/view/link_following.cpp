@@ -1,14 +1,9 @@
 #include "host/view/link_following.h"
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "host/view/key_map.h"
-
-std::string LinkPeers(std::size_t peers) {
-    return std::to_string(peers) + (peers == 1 ? " peer" : " peers");
-}
 
 bool LinkFollowing::Open(std::string* error) {
     auto session = std::make_unique<LinkSession>();
@@ -36,22 +31,14 @@ void LinkFollowing::Advance() {
     heard_.beat = BeatInfoOfLink(m);
     heard_.sinceBeat = session_->SinceBeat(0.0);
     heard_.follow = show_.following();
-    // Told once per change, at the panel's tenth of a BPM.
-    const bool tempoChanged = std::fabs(m.bpm - toldBpm_) >= 0.05;
-    if (m.peers == toldPeers_ && (m.peers == 0 || !tempoChanged)) return;
+    if (!told_.Update(m)) return;
     if (m.peers > 0) {
-        char tempo[48];
-        std::snprintf(tempo, sizeof tempo, "Link tempo %.1f BPM, ", m.bpm);
-        say_(tempo + LinkPeers(m.peers));
-        toldBpm_ = m.bpm;
-    } else {
-        char said[96];
-        std::snprintf(said, sizeof said, "Link: no peers; the beat stays at %.1f BPM",
-                      show_.tempo().bpm());
-        say_(said);
-        toldBpm_ = 0.0;
+        say_(LinkTempoLine(m));
+        return;
     }
-    toldPeers_ = m.peers;
+    char said[96];
+    std::snprintf(said, sizeof said, "Link: no peers; the beat stays at %.1f BPM", show_.tempo().bpm());
+    say_(said);
 }
 
 bool LinkFollowing::SetFollowing(bool on, std::string*) {

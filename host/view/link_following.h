@@ -32,10 +32,5 @@ private:
     HeardBeat& heard_;
     Say say_;
     const LinkSession* session_ = nullptr;  // owned by the show core
-    std::size_t toldPeers_ = 0;
-    double toldBpm_ = 0.0;
+    LinkTold told_;
 };
-
-// "1 peer", "3 peers": the session's others, as the panel and standard error
-// count them.
-std::string LinkPeers(std::size_t peers);
