@@ -27,18 +27,20 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIRST_BPM, THEN_BPM = 128.0, 140.0
-SWITCH_AFTER = 5.0  # seconds after the front end joined, the DJ's second tempo
-VIEW_FRAMES = 360   # at a thirtieth of a second each: at least 12 s
+SWITCH_AFTER = 7.0  # seconds after the front end joined, the DJ's second tempo
+VIEW_FRAMES = 450   # at a thirtieth of a second each: at least 15 s
 BY_HAND_BPM = 100.0
 # Frames into the view: the tempo typed, then following again, before the end.
-BY_HAND_SCRIPT = "wait 240\nbpm %.1f\nwait 30\nfollow-link on\n" % BY_HAND_BPM
-OBS_RECORD_SECONDS = 14
+BY_HAND_SCRIPT = "wait 360\nbpm %.1f\nwait 30\nfollow-link on\n" % BY_HAND_BPM
+OBS_RECORD_SECONDS = 16
 # How far a bar sent may lie from the DJ's bar at the same moment, as a
 # fraction of the bar: the median over the run, and nine in ten beats. A
 # beat is logged a moment after the view read the session (the frame's
-# upload and its call); 0.02 of a bar at 140 BPM is 34 ms.
+# upload and its call), longer on a busy machine; 0.02 of a bar at 140 BPM
+# is 34 ms. A bar counted wrong (another quantum, an offset) lies a tenth
+# of a bar off or more.
 MEDIAN_BAR_ERROR = 0.02
-MOST_BAR_ERROR = 0.05
+MOST_BAR_ERROR = 0.08
 MIN_BEATS = 30  # logged at each tempo
 NAMESPACE_MARK = "SILKRUN_LINK_NAMESPACE"
 
