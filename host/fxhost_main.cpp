@@ -211,10 +211,16 @@ int main(int argc, char** argv) {
         ->check(kTempo)
         ->capture_default_str();
     AddKeyOptions(*viewCommand, view.key, view.chromaKey, view.keySimilarityGiven);
-    viewCommand->add_option("--audio", view.audio,
-                            "follow the beat of this audio file (played in step with the view's "
-                            "clock), or 'capture' to listen to the default capture device; Tap or "
-                            "the BPM field take over, key A (script: follow-audio on) gives it back");
+    CLI::Option* audioOption = viewCommand->add_option(
+        "--audio", view.audio,
+        "follow the beat of this audio file (played in step with the view's clock), or 'capture' "
+        "to listen to the default capture device; Tap or the BPM field take over, key A (script: "
+        "follow-audio on) gives it back");
+    viewCommand
+        ->add_flag("--link", view.link,
+                   "follow the tempo and bar of an Ableton Link session (a DJ's software on the "
+                   "network); Tap or the BPM field take over, key A (script: follow-link on) gives it back")
+        ->excludes(audioOption);
     viewCommand->add_option("--script", view.script, "file of timed actions (set, tap, screenshot, ...)");
     viewCommand->add_option("--frames", view.frames, "stop after this many frames")
         ->check(CLI::Range(1, std::numeric_limits<int>::max()));

@@ -19,9 +19,38 @@ void AudioBeat::Follow(const std::string& name) {
     Detach();
     name_ = name;
     checkedNs_ = 0;
+    if (name_ == kLink) JoinLink();
+}
+
+void AudioBeat::JoinLink() {
+    auto session = std::make_unique<LinkSession>();
+    std::string error;
+    // The session starts at the filter's tempo only if nobody is in it yet.
+    const double bpm = core_.tempoSet() ? core_.tempo().bpm() : kDefaultTempo;
+    if (!session->Join(bpm, &error)) {
+        blog(LOG_WARNING, "[FFGL Effect] cannot follow Ableton Link: %s", error.c_str());
+        return;
+    }
+    link_ = session.get();
+    linkTold_ = LinkTold();
+    // A session sends no sound: the levels stay at rest.
+    core_.UseMusic(std::move(session), 0);
+    blog(LOG_INFO, "[FFGL Effect] joined the Link session; the fixed tempo until a peer joins");
+}
+
+void AudioBeat::LogLink() {
+    const LinkMoment m = link_->LatestMoment();
+    if (!linkTold_.Update(m)) return;
+    if (m.peers > 0) blog(LOG_INFO, "[FFGL Effect] %s", LinkTempoLine(m).c_str());
+    else blog(LOG_INFO, "[FFGL Effect] Link: no peers; back to the fixed tempo");
 }
 
 void AudioBeat::Detach() {
+    if (link_) {
+        // Leaves the session: the peers see one fewer.
+        core_.UseMusic(nullptr, 0);
+        link_ = nullptr;
+    }
     if (!weak_) return;
     if (obs_source_t* source = obs_weak_source_get_source(weak_)) {
         // Waits for a packet being heard to finish: nothing runs after this.
@@ -77,7 +106,7 @@ double AudioBeat::Seconds(uint64_t ns) const {
 }
 
 void AudioBeat::Check(uint64_t nowNs) {
-    if (name_.empty()) return;
+    if (name_.empty() || name_ == kLink) return;
     obs_source_t* source = weak_ ? obs_weak_source_get_source(weak_) : nullptr;
     if (source && obs_source_removed(source)) {
         obs_source_release(source);
@@ -101,6 +130,10 @@ void AudioBeat::Check(uint64_t nowNs) {
 }
 
 void AudioBeat::Log(uint64_t nowNs) {
+    if (link_) {
+        LogLink();
+        return;
+    }
     const MusicTracker* music = core_.music();
     const bool heard = weak_ && music && core_.MusicAt(Seconds(nowNs)) != MusicState::kGone;
     if (weak_ && heard != heardTold_)
@@ -149,6 +182,14 @@ bool AudioBeat::Following() {
 std::string AudioBeat::Status() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (name_.empty()) return "Beat: the fixed tempo";
+    if (name_ == kLink) {
+        if (!link_) return "Beat from Ableton Link: not available in this build, the fixed tempo";
+        const LinkMoment m = link_->Now();
+        if (m.peers == 0) return "Beat from Ableton Link: no peers, the fixed tempo";
+        char tempo[32];
+        std::snprintf(tempo, sizeof tempo, ", %.1f BPM", m.bpm);
+        return "Beat from Ableton Link: " + LinkPeers(m.peers) + tempo;
+    }
     if (!weak_) return "Beat from '" + name_ + "': not found, the fixed tempo";
     if (muted_) return "Beat from '" + name_ + "': muted, the fixed tempo";
     const BeatInfo latest = core_.music() ? core_.music()->Latest() : BeatInfo();

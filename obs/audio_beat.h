@@ -4,6 +4,9 @@
 // core on OBS's audio thread, and the render thread reads each frame's inputs
 // from it. The source is held weakly and found again by name, so removing,
 // renaming back or muting it only takes the filter back to its fixed tempo.
+// Instead of a source the filter may follow an Ableton Link session (kLink):
+// the session's tempo and bar while another peer plays, the fixed tempo while
+// none does.
 #include <obs.h>
 
 #include <cstdint>
@@ -11,10 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "host/core/link_session.h"
 #include "host/core/show_core.h"
 
 class AudioBeat {
 public:
+    // The name that follows a Link session instead of a source: brackets, as
+    // no source OBS makes is called.
+    static constexpr const char* kLink = "<Ableton Link>";
+
     // The clock packets are stamped with: OBS's frame time, the one the
     // filter's render passes to Hear.
     using Clock = uint64_t (*)();
@@ -23,7 +31,7 @@ public:
     AudioBeat& operator=(const AudioBeat&) = delete;
     ~AudioBeat() { Detach(); }
 
-    // The source to listen to, by name; empty: none. Any thread.
+    // The source to listen to, by name, or kLink; empty: none. Any thread.
     void Follow(const std::string& name);
     // The tempo when no music leads (0: the host's clock) and the mappings of
     // the music onto controls. Any thread.
@@ -52,6 +60,10 @@ private:
     double Seconds(uint64_t ns) const;
     // Tells OBS's log when the music comes and goes, and its tempo now and then.
     void Log(uint64_t nowNs);
+    // Joins the Link session as the core's music.
+    void JoinLink();
+    // Tells OBS's log when the session's peers or tempo change.
+    void LogLink();
 
     const Clock clock_;
     std::mutex mutex_;  // everything below; taken by the audio thread for each packet
@@ -64,4 +76,6 @@ private:
     bool muted_ = false;
     bool heardTold_ = false;  // the last state written to OBS's log
     uint64_t loggedNs_ = 0;
+    const LinkSession* link_ = nullptr;  // the core's music while following Link
+    LinkTold linkTold_;
 };

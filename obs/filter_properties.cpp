@@ -1,5 +1,6 @@
 #include "obs/filter_properties.h"
 
+#include "obs/audio_beat.h"
 #include "obs/modulation_slots.h"
 
 #include <cmath>
@@ -85,9 +86,10 @@ void RemoveEffectControls(obs_properties_t* props) {
 }
 
 void AddBeatSourceList(obs_properties_t* props, const std::string& status) {
-    obs_property_t* list = obs_properties_add_list(props, kBeatSourceKey, "Beat from audio",
+    obs_property_t* list = obs_properties_add_list(props, kBeatSourceKey, "Beat from",
                                                    OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
     obs_property_list_add_string(list, "None (the tempo above)", "");
+    obs_property_list_add_string(list, "Ableton Link (the session's tempo and bar)", AudioBeat::kLink);
     obs_enum_sources(
         [](void* param, obs_source_t* source) {
             if (obs_source_get_output_flags(source) & OBS_SOURCE_AUDIO)

@@ -10,7 +10,8 @@
 
 constexpr const char* kLibraryPathKey = "library_path";
 constexpr const char* kBpmKey = "bpm";
-// The audio source whose beat drives the effect, by name; empty: none.
+// The audio source whose beat drives the effect, by name, or AudioBeat::kLink
+// for a Link session; empty: none.
 constexpr const char* kBeatSourceKey = "beat_source";
 
 // Adds the effect's part of the sheet: a status line (error when failed) and
@@ -20,6 +21,6 @@ void AddEffectControls(obs_properties_t* props, const std::vector<Control>& cont
 // Removes what AddEffectControls added, before the library changes.
 void RemoveEffectControls(obs_properties_t* props);
 
-// "Beat from audio": none, or one of OBS's sources that has sound, and a line
-// telling what is heard.
+// "Beat from": none, an Ableton Link session or one of OBS's sources that has
+// sound, and a line telling what is heard.
 void AddBeatSourceList(obs_properties_t* props, const std::string& status);

@@ -23,6 +23,8 @@ full_packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   glslang-tools
   libaubio-dev libfftw3-dev aubio-tools
+  # following an Ableton Link session (header-only, over standalone asio)
+  ableton-link-dev libasio-dev
   # renders lmms-common's demo songs for the full beat evaluation (score_beats.py)
   lmms
   libglfw3-dev libimgui-dev xdotool

@@ -8,7 +8,7 @@ const std::vector<KeyBinding>& KeyBindings() {
         {GLFW_KEY_PERIOD, ViewAction::kStep, ".", "one frame on"},
         {GLFW_KEY_RIGHT, ViewAction::kStep, "Right", "one frame on"},
         {GLFW_KEY_T, ViewAction::kTap, "T", "tap the tempo"},
-        {GLFW_KEY_A, ViewAction::kToggleFollowAudio, "A", "follow the audio's beat"},
+        {GLFW_KEY_A, ViewAction::kToggleFollowAudio, "A", "follow the beat of --audio or --link"},
         {GLFW_KEY_S, ViewAction::kScreenshot, "S", "screenshot"},
         {GLFW_KEY_R, ViewAction::kRecordToggle, "R", "record or stop"},
         {GLFW_KEY_O, ViewAction::kToggleOverlay, "O", "figures over the picture"},

@@ -211,6 +211,11 @@ int LiveView::Run(std::vector<float> values, std::vector<Modulation> mappings, s
         Say(error + fixed);
         error.clear();
     }
+    // A build without Link cannot do what was asked: stop before the window.
+    if (o_.link && !link_.Open(&error)) {
+        std::cerr << "fxhost: " << error << "\n";
+        return 1;
+    }
     if (!Setup(&error) || !EnsureEffectSize(&error)) {
         Teardown();
         // Say has already told a failed input; anything else is told here.
@@ -237,7 +242,9 @@ int LiveView::Run(std::vector<float> values, std::vector<Modulation> mappings, s
         const double now = glfwGetTime();
         if (frame > 0) clock_.Advance(now - last);
         last = now;
-        audio_.Advance();
+        // The music is a file, the capture device or a Link session, never two.
+        if (link_.open()) link_.Advance();
+        else audio_.Advance();
 
         if (!input_->Next(clock_.time(), session_->width(), session_->height(), frame_, &error)) {
             Say(error + "; back to the built-in performer");

@@ -21,6 +21,7 @@
 #include "host/view/effect_probe.h"
 #include "host/view/gpu_timer.h"
 #include "host/view/imgui_layer.h"
+#include "host/view/link_following.h"
 #include "host/view/live_clock.h"
 #include "host/view/overlay.h"
 #include "host/view/param_panel.h"
@@ -61,6 +62,10 @@ private:
     bool Perform(const ViewAction& a, std::string* error);
     // Keys and the panel: a failure goes to the status line.
     void PerformOrSay(const ViewAction& a);
+    // The beat followed, a file's, the capture device's or a Link session's,
+    // switched on or off, or taken by hand (a tap, a typed tempo).
+    bool SetFollowing(bool on, std::string* error);
+    void TookTempoByHand(bool wasFollowing);
     void Say(const std::string& message);
     // The mappings from now on, to the core and the panel.
     void Modulate(std::vector<Modulation> mappings);
@@ -85,6 +90,7 @@ private:
     PanelState state_;
     ShowCore show_;
     AudioFollowing audio_{clock_, show_, state_.heard, [this](const std::string& m) { Say(m); }};
+    LinkFollowing link_{show_, state_.heard, [this](const std::string& m) { Say(m); }};
 
     ViewWindow window_;
     hostgl::Api gl_;

@@ -9,6 +9,7 @@
 #include "host/core/modulation.h"
 #include "host/platform/platform.h"
 #include "host/view/key_map.h"
+#include "host/view/link_following.h"
 
 namespace {
 
@@ -203,7 +204,8 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
     ImGui::Text("time %.2f s", clock.time());
     if (state.heard.present) {
         bool follow = state.heard.follow;
-        if (ImGui::Checkbox(WithKeys("follow audio", ViewAction::kToggleFollowAudio).c_str(), &follow))
+        const char* followed = state.heard.link ? "follow Link" : "follow audio";
+        if (ImGui::Checkbox(WithKeys(followed, ViewAction::kToggleFollowAudio).c_str(), &follow))
             ask(ViewAction::kFollowAudio, {}, follow ? 1.0 : 0.0);
         ImGui::SameLine();
         // The beat light: lit for a tenth of a second from each beat heard.
@@ -216,9 +218,13 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
         ImGui::Dummy(ImVec2(radius * 2.0f, ImGui::GetTextLineHeight()));
         ImGui::SameLine();
         const BeatInfo& b = state.heard.beat;
-        // After the track, the tracker hears silence: what it was sure of is
+        // After a track, the tracker hears silence: what it was sure of is
         // what the beat holds, and "0 % sure" would say nothing true.
-        if (state.heard.ended && b.hasTempo && state.heard.follow)
+        if (state.heard.link && state.heard.peers > 0)
+            ImGui::Text("Link: %s, %.1f BPM", LinkPeers(state.heard.peers).c_str(), b.bpm);
+        else if (state.heard.link)
+            ImGui::TextDisabled("Link: no peers, the tempo above");
+        else if (state.heard.ended && b.hasTempo && state.heard.follow)
             ImGui::Text("track ended; the beat holds %.1f BPM", b.bpm);
         else if (state.heard.ended)
             ImGui::TextDisabled("track ended; the beat is the tempo's, %.1f BPM", state.bpm);

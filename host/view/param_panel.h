@@ -3,6 +3,7 @@
 // time and beat, looks, capture, input, the debug view and the keys. It hands
 // back the actions a user asked for, which the view performs as it does those
 // of keys and scripts.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 
 // The music the view listens to, as the panel shows it.
 struct HeardBeat {
-    bool present = false;     // --audio opened
+    bool present = false;     // --audio or --link opened
+    bool link = false;        // the music is a Link session
+    std::size_t peers = 0;    // a Link session's other peers
     bool follow = false;      // the beat sent is the music's, not the clock's own
     BeatInfo beat;            // the tracker's latest
     double sinceBeat = -1.0;  // seconds since its latest beat; negative before any

@@ -15,7 +15,7 @@ struct ViewAction {
         kPause,
         kTogglePlay,
         kStep,         // one frame while paused
-        kFollowAudio,  // number: 1 the beat follows --audio, 0 the clock's own tempo
+        kFollowAudio,  // number: 1 the beat follows --audio or --link, 0 the clock's own tempo
         kToggleFollowAudio,
         kScreenshot,   // text: the path; empty: a name with the time in it
         kWindowShot,   // text: the path

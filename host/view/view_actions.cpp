@@ -28,6 +28,15 @@ bool LiveView::Screenshot(std::string path, std::string* error) {
     return true;
 }
 
+bool LiveView::SetFollowing(bool on, std::string* error) {
+    return link_.open() ? link_.SetFollowing(on, error) : audio_.SetFollowing(on, error);
+}
+
+void LiveView::TookTempoByHand(bool wasFollowing) {
+    if (link_.open()) link_.TookTempoByHand(wasFollowing);
+    else audio_.TookTempoByHand(wasFollowing);
+}
+
 bool LiveView::Perform(const ViewAction& a, std::string* error) {
     switch (a.kind) {
         case ViewAction::kSet: {
@@ -45,20 +54,22 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
             if (error) *error = UnknownParam(params_, a.text);
             return false;
         // A tempo given by hand wins over the music's until following is switched back on.
+        // A Link session's too: its tempo is the DJ's, shared by every peer, so
+        // the view never proposes one to it; the hand takes the beat instead.
         case ViewAction::kTap: {
             const bool following = show_.following();
             show_.Tap(glfwGetTime(), clock_.time());
-            audio_.TookTempoByHand(following);
+            TookTempoByHand(following);
             return true;
         }
         case ViewAction::kBpm: {
             // A tempo outside the range is a field half typed: nothing changes yet.
             const bool following = show_.following();
-            if (show_.TypeTempo(a.number)) audio_.TookTempoByHand(following);
+            if (show_.TypeTempo(a.number)) TookTempoByHand(following);
             return true;
         }
-        case ViewAction::kFollowAudio: return audio_.SetFollowing(a.number != 0.0, error);
-        case ViewAction::kToggleFollowAudio: return audio_.SetFollowing(!state_.heard.follow, error);
+        case ViewAction::kFollowAudio: return SetFollowing(a.number != 0.0, error);
+        case ViewAction::kToggleFollowAudio: return SetFollowing(!state_.heard.follow, error);
         case ViewAction::kSpeed: clock_.SetSpeed(a.number); return true;
         case ViewAction::kPlay: clock_.SetPlaying(true); return true;
         case ViewAction::kPause: clock_.SetPlaying(false); return true;

@@ -55,7 +55,7 @@ int RunView(const ViewOptions& given) {
             return UsageMistake(error);
         for (const std::string& w : look.warnings) std::cerr << "fxhost: warning: " << w << "\n";
         std::vector<float> values = LookValues(params, look);
-        if (!o.audio.empty()) {
+        if (!o.audio.empty() || o.link) {
             ParamDescriptions descriptions;
             if (!descriptions.Load(DescriptionFiles(platform::ExecutableFolder()), plugin.info().uniqueId, &error))
                 std::cerr << "fxhost: warning: " << error << "\n";

@@ -25,6 +25,7 @@ struct ViewOptions {
     ChromaKey chromaKey;  // its similarity and smoothness (the colour comes from key)
     bool keySimilarityGiven = false;  // given by hand: --key auto keeps it
     std::string audio;  // a file whose beat the view follows, or "capture"; empty: the fixed tempo
+    bool link = false;  // follow an Ableton Link session (not with audio)
     int frames = 0;  // > 0: stop after this many frames
 };
 

@@ -33,6 +33,7 @@ const Word kWords[] = {
     {"pause", ViewAction::kPause, Word::kNone},
     {"step", ViewAction::kStep, Word::kNone},
     {"follow-audio", ViewAction::kFollowAudio, Word::kSwitch},
+    {"follow-link", ViewAction::kFollowAudio, Word::kSwitch},
     {"screenshot", ViewAction::kScreenshot, Word::kText},
     {"window-shot", ViewAction::kWindowShot, Word::kText},
     {"input", ViewAction::kInput, Word::kText},

@@ -8,6 +8,7 @@
 //   bpm N | speed F       the tempo; the speed factor
 //   play | pause | step   time control (step: one frame while paused)
 //   follow-audio on|off   the beat from --audio, or the clock's own tempo
+//   follow-link on|off    the beat from --link's session (the same switch)
 //   screenshot PATH       the effect's output at its own size, with alpha
 //   window-shot PATH      the whole window, panel included
 //   preset save|load PATH

@@ -210,7 +210,7 @@ TEST(ObsAudioBeat, SwitchedOnAndOffWhileAudioArrives) {
     AudioBeat beat(os_gettime_ns);
     Player player(music.source, TheDrums());
     std::atomic<bool> switching{true};
-    // The settings' thread: "Beat from audio" switched between the source,
+    // The settings' thread: "Beat from" switched between the source,
     // none and one that does not exist, as fast as a user never could.
     std::thread settings([&] {
         const std::string choices[] = {name, "", name, "Nothing by this name"};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/link_session.h"
 #include "host/core/show_core.h"
 #include "host/core/track_playback.h"
 
@@ -60,6 +61,24 @@ struct RuleCase {
     std::vector<Step> steps;
 };
 
+// Runs a case's frames, the user's doings before each, and checks each beat sent.
+void RunSteps(ShowCore& core, const char* name, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        if (step.before) step.before(core);
+        const FrameInputs in = core.Frame(step.t, {});
+        const std::string where = std::string(name) + " at " + std::to_string(step.t);
+        EXPECT_EQ(core.lastSent(), step.want.sent) << where;
+        EXPECT_EQ(in.beat.has_value(), step.want.sent != BeatSent::kNone) << where;
+        if (!in.beat) continue;
+        if (!std::isnan(step.want.bpm)) {
+            EXPECT_FLOAT_EQ(in.beat->bpm, step.want.bpm) << where;
+        }
+        if (!std::isnan(step.want.barPhase)) {
+            EXPECT_NEAR(in.beat->barPhase, BarPhaseOfBars(step.want.barPhase), 1e-5f) << where;
+        }
+    }
+}
+
 constexpr double kNever = 1e9;
 constexpr double kNoMusic = -1.0;
 
@@ -106,20 +125,7 @@ TEST(ShowCore, TheBeatSentBySourceHeardAndDone) {
         ASSERT_TRUE(core.SetTempo(c.tempo)) << c.name;
         if (c.heardFrom >= 0.0)
             core.UseMusic(std::make_unique<ScriptedMusic>(c.heardFrom, c.sureFrom, c.goneFrom), 44100);
-        for (const Step& step : c.steps) {
-            if (step.before) step.before(core);
-            const FrameInputs in = core.Frame(step.t, {});
-            const std::string where = std::string(c.name) + " at " + std::to_string(step.t);
-            EXPECT_EQ(core.lastSent(), step.want.sent) << where;
-            EXPECT_EQ(in.beat.has_value(), step.want.sent != BeatSent::kNone) << where;
-            if (!in.beat) continue;
-            if (!std::isnan(step.want.bpm)) {
-                EXPECT_FLOAT_EQ(in.beat->bpm, step.want.bpm) << where;
-            }
-            if (!std::isnan(step.want.barPhase)) {
-                EXPECT_NEAR(in.beat->barPhase, BarPhaseOfBars(step.want.barPhase), 1e-5f) << where;
-            }
-        }
+        RunSteps(core, c.name, c.steps);
     }
 }
 
@@ -127,6 +133,66 @@ TEST(ShowCore, FollowingNeedsMusic) {
     ShowCore core;
     EXPECT_FALSE(core.SetFollowing(true));
     EXPECT_FALSE(core.following());
+}
+
+// A Link session written as a table: from each time on, what the session
+// tells (its peers, tempo and beat in the bar of four), read as LinkSession
+// reads it.
+class ScriptedSession final : public MusicTracker {
+public:
+    explicit ScriptedSession(std::vector<std::pair<double, LinkMoment>> moments)
+        : moments_(std::move(moments)) {}
+    void Hear(const float*, std::size_t, double) override {}
+    HeardMusic At(double t) const override {
+        LinkMoment now;
+        for (const auto& [from, moment] : moments_)
+            if (t >= from) now = moment;
+        return HeardOfLink(now);
+    }
+    BeatInfo Latest() const override { return BeatInfo(); }
+    double SinceBeat(double) const override { return -1.0; }
+    bool WholeTrack() const override { return false; }
+
+private:
+    std::vector<std::pair<double, LinkMoment>> moments_;
+};
+
+struct SessionCase {
+    const char* name;
+    double tempo;  // 0: the host's clock
+    std::vector<std::pair<double, LinkMoment>> moments;
+    std::vector<Step> steps;
+};
+
+// With nobody else in the session its tempo is only ours: the core falls back
+// as when music is gone. With a peer the session's tempo and bar lead, four
+// beats to the bar, and a tempo typed by hand takes the beat as from music.
+TEST(ShowCore, TheBeatSentFromALinkSession) {
+    const double beat128 = 60.0 / 128.0;
+    const LinkMoment alone{0, 128.0, 2.0, 0};
+    const LinkMoment dj{1, 128.0, 2.0, 0};
+    const std::vector<SessionCase> cases = {
+        {"no peers: the typed tempo", 124.0, {{0.0, alone}},
+         {{0.0, {BeatSent::kTempo, 124.0f, 0.0f}}, {60.0 / 124.0, {BeatSent::kTempo, 124.0f, 0.25f}}}},
+        {"no peers, no tempo: the host's clock", 0.0, {{0.0, alone}}, {{1.0, {BeatSent::kNone}}}},
+        {"a peer: the session's tempo and bar", 124.0, {{0.0, dj}, {1.0, {2, 140.0, 3.0, 0}}},
+         {{0.5, {BeatSent::kMusic, 128.0f, 0.5f}}, {1.5, {BeatSent::kMusic, 140.0f, 0.75f}}}},
+        {"a peer joins later", 90.0, {{0.0, alone}, {1.0, dj}},
+         {{0.5, {BeatSent::kTempo, 90.0f, BarPhase(0.5, 90.0)}}, {1.0, {BeatSent::kMusic, 128.0f, 0.5f}}}},
+        {"the peers leave: the session's bar carries on at its tempo", 90.0, {{0.0, dj}, {3.0, alone}},
+         {{2.0, {BeatSent::kMusic, 128.0f, 0.5f}},
+          {3.0 + beat128, {BeatSent::kTempo, 128.0f, 0.5f + 0.25f * (1.0f + static_cast<float>(128.0 / 60.0))}}}},
+        {"a typed tempo takes the beat; following gives it back", 0.0, {{0.0, dj}},
+         {{1.0, {BeatSent::kMusic, 128.0f, 0.5f}},
+          {2.0, {BeatSent::kTempo, 100.0f}, [](ShowCore& c) { EXPECT_TRUE(c.TypeTempo(100.0)); }},
+          {3.0, {BeatSent::kMusic, 128.0f, 0.5f}, [](ShowCore& c) { EXPECT_TRUE(c.SetFollowing(true)); }}}},
+    };
+    for (const SessionCase& c : cases) {
+        ShowCore core;
+        ASSERT_TRUE(core.SetTempo(c.tempo)) << c.name;
+        core.UseMusic(std::make_unique<ScriptedSession>(c.moments), 0);
+        RunSteps(core, c.name, c.steps);
+    }
 }
 
 // A track is handed over in step with the clock: by time t exactly the sound

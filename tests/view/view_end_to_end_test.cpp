@@ -456,6 +456,12 @@ TEST_F(FxhostView, FailuresSayWhyAndExitNonZero) {
          {"--audio", "/nonexistent/track.wav"},
          2,
          {"cannot read audio file /nonexistent/track.wav"}},
+        // One music at a time: a Link session or a sound, never both.
+        {"Link and audio at once",
+         false,
+         {FXHOST_PATH, "view", "--link", "--audio", "/nonexistent/track.wav"},
+         2,
+         {"--audio excludes --link"}},
         {"bad script",
          false,
          {FXHOST_PATH, "view", "--script", badScript},

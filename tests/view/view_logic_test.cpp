@@ -158,6 +158,7 @@ TEST(ParseScript, EachActionAndItsMistakes) {
         {"step", true, ViewAction::kStep, "", 0},
         {"follow-audio on", true, ViewAction::kFollowAudio, "", 1},
         {"follow-audio off", true, ViewAction::kFollowAudio, "", 0},
+        {"follow-link on", true, ViewAction::kFollowAudio, "", 1},
         {"screenshot out/a b.png", true, ViewAction::kScreenshot, "out/a b.png", 0},
         {"window-shot w.png", true, ViewAction::kWindowShot, "w.png", 0},
         {"preset save look.json", true, ViewAction::kPresetSave, "look.json", 0},
