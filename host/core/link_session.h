@@ -68,7 +68,6 @@ public:
     HeardMusic At(double t) const override;
     BeatInfo Latest() const override;
     double SinceBeat(double t) const override;
-    bool WholeTrack() const override { return false; }
     // The moment At last read, for a status line.
     LinkMoment LatestMoment() const;
 

@@ -20,7 +20,6 @@ public:
     HeardMusic At(double t) const override;
     BeatInfo Latest() const override { return latest_; }
     double SinceBeat(double t) const override;
-    bool WholeTrack() const override { return false; }
 
 private:
     LiveBeatTracker tracker_;

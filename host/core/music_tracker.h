@@ -2,7 +2,7 @@
 // Music a beat is heard from, as the show core asks it: handed the sound as it
 // plays, asked what is heard at a moment. One file per kind: a whole track
 // analysed before the first frame (whole_track_music), music heard live
-// (live_music).
+// (live_music), an Ableton Link session (link_session).
 #include <cstddef>
 
 #include "host/audio/beat_info.h"
@@ -19,6 +19,4 @@ public:
     virtual BeatInfo Latest() const = 0;
     // Seconds since the latest beat heard at t; negative before any.
     virtual double SinceBeat(double t) const = 0;
-    // Whether the beat is known in advance (no live delay).
-    virtual bool WholeTrack() const = 0;
 };

@@ -19,7 +19,6 @@ public:
     HeardMusic At(double t) const override;
     BeatInfo Latest() const override { return latest_; }
     double SinceBeat(double t) const override;
-    bool WholeTrack() const override { return true; }
 
 private:
     BeatMap map_;

@@ -49,7 +49,6 @@ LiveRun RunLive(const GeneratedTrack& track) {
         HeardMusic At(double) const override { return HeardOf(*info); }
         BeatInfo Latest() const override { return *info; }
         double SinceBeat(double) const override { return -1.0; }
-        bool WholeTrack() const override { return false; }
     };
     ShowCore music;
     music.SetTempo(kDefaultTempo);

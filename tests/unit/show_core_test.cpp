@@ -35,7 +35,6 @@ public:
     }
     BeatInfo Latest() const override { return BeatInfo(); }
     double SinceBeat(double) const override { return -1.0; }
-    bool WholeTrack() const override { return false; }
     std::size_t heardSamples = 0;
 
 private:
@@ -151,7 +150,6 @@ public:
     }
     BeatInfo Latest() const override { return BeatInfo(); }
     double SinceBeat(double) const override { return -1.0; }
-    bool WholeTrack() const override { return false; }
 
 private:
     std::vector<std::pair<double, LinkMoment>> moments_;
