@@ -493,8 +493,8 @@ def midi_song_jobs(work, font, left_out):
             found += [os.path.join(dirpath, f) for f in files if f.lower().endswith((".mid", ".midi"))]
         for mid in sorted(found):
             name = f"{source}-{os.path.splitext(os.path.basename(mid))[0]}"
-            jobs.append(lambda name=name, source=source, mid=mid:
-                        midi_track(name, source, mid, os.path.join(folder, name + ".wav"), font))
+            dst = os.path.join(folder, name + ".wav")
+            jobs.append(lambda name=name, source=source, mid=mid, dst=dst: midi_track(name, source, mid, dst, font))
     return jobs
 
 
@@ -634,15 +634,17 @@ def median_gap(times):
 
 
 def f_allowed(found, truth):
-    """The F-measure at the allowed level the found beats count in: the one
-    whose beat is nearest their own median gap. Found beats at the true tempo
-    are judged against the true beats, so beats on the off-beat score
-    nothing, where judged against the double's they would score 0.67."""
+    """The F-measure at the allowed level the found beats count in (the one
+    whose beat is nearest their own median gap), or at the true tempo where
+    that is more. Found beats at the true tempo are judged against the true
+    beats, so beats on the off-beat score nothing, where judged against the
+    double's they would score 0.67."""
+    strict = f_measure(found, truth)
     found_gap, true_gap = median_gap(found), median_gap(truth)
     if found_gap <= 0 or true_gap <= 0:
-        return f_measure(found, truth)
+        return strict
     level = min(LEVELS, key=lambda m: abs(math.log(true_gap / found_gap / m)))
-    return max(f_measure(found, beats) for beats in level_beats(truth, level))
+    return max([strict] + [f_measure(found, beats) for beats in level_beats(truth, level)])
 
 
 def acc1(bpm, truth):
@@ -803,7 +805,8 @@ def locked(key):
 
 
 # The figures of the summary: a label, how ours read strictly and at the
-# allowed levels, and how aubio's do (None where aubio has no such figure).
+# allowed levels (None where the levels do not apply), and how aubio's do
+# (None where aubio has no such figure).
 # Each reading is (kind, what): "count" a test of a row, "mean" a row's key.
 FIGURES = [
     ("offline tempos within 4 %", ("count", lambda r: r["acc1"]), ("count", lambda r: r["allowed"]),
@@ -814,8 +817,7 @@ FIGURES = [
     ("mean live beat F", ("mean", "live_f"), ("mean", "live_f_allowed"), None),
     ("tracks handed a wrong tempo live", ("count", lambda r: r["live_wrong"] is not None),
      ("count", lambda r: r["live_wrong_allowed"] is not None), None),
-    ("tracks never handed a tempo live", ("count", lambda r: r["live_never"]),
-     ("count", lambda r: r["live_never"]), None),
+    ("tracks never handed a tempo live", ("count", lambda r: r["live_never"]), None, None),
 ]
 
 
@@ -836,7 +838,7 @@ def summary(rows):
     for label, strict, loose, theirs in FIGURES:
         cells = []
         for _, rs in halves:
-            cells.append(f"{reading(rs, strict)} / {reading(rs, loose)}")
+            cells.append(reading(rs, strict) + ("" if loose is None else f" / {reading(rs, loose)}"))
             cells.append("-" if theirs is None else f"{reading(rs, theirs[0])} / {reading(rs, theirs[1])}")
         out.append(f"| {label} | " + " | ".join(cells) + " |")
     return "\n".join(out)
