@@ -68,13 +68,17 @@ class Midi:
                 tick += step
         return ticks
 
-    def beats(self):
+    def beats(self, quarters=False):
         """True beat times from the beat at or before the first note to the
-        last note."""
+        last note; every quarter note from the start where asked (for a
+        writer whose time signature is a label that its bars do not keep)."""
         ticks = sorted(t for t, _ in self.notes)
         if not ticks:
             return []
-        beat_ticks = self.beat_tick_list(0, ticks[-1])
+        if quarters:
+            beat_ticks = list(range(0, ticks[-1] + 1, self.ppq))
+        else:
+            beat_ticks = self.beat_tick_list(0, ticks[-1])
         before = [b for b in beat_ticks if b <= ticks[0]]
         start = before[-1] if before else 0
         return [self.seconds(b) for b in beat_ticks if b >= start]

@@ -391,8 +391,9 @@ def steady_tempo(beats):
     return best, share, spans
 
 
-def midi_track(name, source, mid, dst, font):
-    """A track from a MIDI file, or a note saying why it is left out."""
+def midi_track(name, source, mid, dst, font, quarters=False):
+    """A track from a MIDI file, or a note saying why it is left out; its
+    beats every quarter note where asked."""
     try:
         midi = midi_truth.read(mid)
     except (ValueError, IndexError, OSError) as e:
@@ -403,7 +404,7 @@ def midi_track(name, source, mid, dst, font):
     share = midi.on_grid()
     if share < MIDI_ON_GRID:
         return None, f"{name}: only {share:.0%} of its notes on its own tempo map's grid (played in freely)"
-    beats = midi.beats()
+    beats = midi.beats(quarters)
     bpm, steady, spans = steady_tempo(beats)
     if steady < STEADY:
         return None, f"{name}: no steady tempo (the most kept, {bpm:g} BPM, for {steady:.0%} of it)"
@@ -475,7 +476,11 @@ def render_groove(argv, home, folder, family, style, groove, bpm, font):
             run(argv + [src, "-f", mid], env=dict(os.environ, MMA_HOME=home))
         except subprocess.CalledProcessError as e:
             return None, f"{name}: mma could not make it ({(e.stdout + e.stderr).strip()[-200:]})"
-    return midi_track(name, family, mid, os.path.join(folder, name + ".wav"), font)
+    # mma's beat is the quarter note: its tempo counts quarters and its bars
+    # are its styles' beats of a quarter each. The time signature it writes
+    # is a label: its 6/8 styles write 6/8 over bars of two quarters (a
+    # march) or four (a 12/8 ballad), each quarter a dotted one.
+    return midi_track(name, family, mid, os.path.join(folder, name + ".wav"), font, quarters=True)
 
 
 def midi_song_jobs(work, font, left_out):

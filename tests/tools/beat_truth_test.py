@@ -82,6 +82,12 @@ class MidiBeats(unittest.TestCase):
                     self.assertAlmostEqual(got, want, places=6)
                 self.assertEqual(midi.first_drum(), drums)
 
+    def test_quarters_where_the_time_signature_is_a_label(self):
+        # Bars of two quarters labelled 6/8, as mma writes its 6/8 marches.
+        tracks = [[(0, tempo(120)), (0, signature(6, 8))] + notes_every(PPQ, 6)]
+        beats = midi_truth.parse(midi_file(*tracks)).beats(quarters=True)
+        self.assertEqual([round(b, 6) for b in beats], [0, 0.5, 1.0, 1.5, 2.0, 2.5])
+
     def test_running_status_and_silent_note_ons(self):
         # Three note-ons under one status byte, the last of them velocity 0
         # (a note-off): two notes.
