@@ -1,0 +1,199 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium (WebGL2 through SwiftShader), against the
+native plug-in on llvmpipe: the reference frames, the default look, a control
+moved in the page and a preset saved there, each rendered by fxhost too.
+
+usage: web_page_test.py PAGE_DIR FXHOST REFERENCE_DIR OUTPUT_DIR [unittest args]
+
+The two drivers compute the same programs with different floating-point
+code (SwiftShader's and llvmpipe's sin, exp, pow and fused multiply-adds,
+and the half-float targets' rounding), and the strand simulation carries
+its state from frame to frame, so a strand a fraction of a pixel apart in
+one frame is a little further apart ten frames later. The pictures agree
+closely, not exactly: each case states how close (docs/web.md has the
+measured figures)."""
+
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+import pictures  # noqa: E402
+
+PAGE, FXHOST, REFERENCES, OUTPUT = sys.argv[1:5]
+del sys.argv[1:5]
+
+STEP = 0.1  # the reference frames' fixed step, and fxhost render's at --fps 10
+W, H = 128, 72
+
+
+class Tolerance:
+    """How far a browser picture may be from the native one: the mean channel
+    difference in levels, and the share of pixels where some channel is more
+    than 8 levels apart (a strand that moved)."""
+
+    def __init__(self, mean, moved):
+        self.mean, self.moved = mean, moved
+
+
+# Each case's bounds are about twice what was measured (docs/web.md). A lost
+# pass or a wrong colour moves a third to all of the subject's pixels.
+REFERENCE_CASES = [  # tests/gl/reference_frames_test.cpp's: name, settings, frames, bpm
+    ("auto_morph_blend", {"Morph Speed": 1.0, "Strands": 0.3, "Thickness": 1.0}, 30, 0.0,
+     Tolerance(0.7, 0.005)),
+    ("wet_fall_picture_low_caustics_no_comb",
+     {"Style": 1.0, "Hair Color": 1.0, "Quality": 1.0, "Caustics": 1.0, "Caustic Scale": 1.0,
+      "Comb Picture": 0.0, "Dark Strands": 0.5}, 10, 0.0, Tolerance(0.4, 0.005)),
+    ("underwater_blonde_medium_wrap",
+     {"Style": 2.0, "Hair Color": 2.0, "Quality": 2.0, "Wrap Shine": 1.0, "Shine": 1.0}, 10, 0.0,
+     Tolerance(1.1, 0.045)),
+    ("swirl_jet_black_high_drips_comb",
+     {"Style": 3.0, "Hair Color": 3.0, "Quality": 3.0, "Drips": 1.0, "Comb Picture": 1.0,
+      "Comb Length": 1.0, "Shine": 1.0, "Thickness": 1.0}, 10, 0.0, Tolerance(0.5, 0.005)),
+    ("wind_blow_blonde_black_full_glow_rainbow",
+     {"Style": 4.0, "Hair Color": 4.0, "Quality": 4.0, "Glow": 1.0, "Rainbow Split": 1.0,
+      "Dark Strands": 0.6, "Thickness": 1.0}, 10, 0.0, Tolerance(1.3, 0.005)),
+    ("tangle_copper_beat_refraction_grade",
+     {"Style": 5.0, "Hair Color": 5.0, "Beat Kick": 1.0, "Refraction": 1.0, "Wet Grade": 1.0},
+     10, 125.0, Tolerance(1.3, 0.06)),
+    ("silver_free_strands_half_mix",
+     {"Hair Color": 6.0, "Follow Subject": 0.0, "Strands": 0.5, "Mix": 0.5}, 10, 0.0,
+     Tolerance(1.2, 0.03)),
+    ("custom_colour_drag",
+     {"Hair Color": 7.0, "Color Drag": 1.0, "Shine": 1.0, "Strands": 0.3}, 10, 0.0,
+     Tolerance(0.4, 0.005)),
+]
+# The looks rendered as fxhost render draws them (the performer moving).
+DEFAULT_LOOK = Tolerance(0.4, 0.01)
+JET_BLACK_SHINE = Tolerance(0.3, 0.005)
+SAVED_PRESET = Tolerance(1.5, 0.03)
+
+
+def moved_share(a, b):
+    moved = 0
+    for i in range(0, len(a), 4):
+        if max(abs(a[i + c] - b[i + c]) for c in range(4)) > 8:
+            moved += 1
+    return moved / (len(a) // 4)
+
+
+def fxhost_render(*arguments):
+    """fxhost render of W × H, ten frames at the fixed step, as premultiplied bytes."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "out.png")
+        subprocess.run([FXHOST, "render", "-q", "--size", "%dx%d" % (W, H), "--frames", "10",
+                        "--fps", str(round(1 / STEP)), "-o", out, *arguments], check=True)
+        width, height, rgba = pictures.read_png(out)
+        assert (width, height) == (W, H)
+        return pictures.premultiply(rgba)
+
+
+class WebPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.opened = browser.open_page(PAGE, "?step=%g" % STEP)
+        cls.page = cls.opened.__enter__()
+        if not cls.page.evaluate("window.silkrunReady"):
+            raise RuntimeError("the page could not start the effect: " +
+                               cls.page.evaluate("document.getElementById('status').textContent"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.opened.__exit__(None, None, None)
+
+    def render(self, **request):
+        request.setdefault("width", W)
+        request.setdefault("height", H)
+        request.setdefault("frames", 10)
+        answer = self.page.evaluate("Page.renderForTest(%s)" % json.dumps(request))
+        return base64.b64decode(answer)
+
+    def assertClose(self, name, actual, expected, tolerance):
+        largest, mean, _ = pictures.difference(actual, expected)
+        moved = moved_share(actual, expected)
+        os.makedirs(OUTPUT, exist_ok=True)
+        print("%s: largest %d, mean %.3f, moved %.2f %%" % (name, largest, mean, 100 * moved))
+        if mean > tolerance.mean or moved > tolerance.moved:
+            pictures.write_png(os.path.join(OUTPUT, name + "-web.png"), W, H, actual)
+            pictures.write_png(os.path.join(OUTPUT, name + "-native.png"), W, H, expected)
+        self.assertLessEqual(mean, tolerance.mean, name)
+        self.assertLessEqual(moved, tolerance.moved, name)
+
+    def assertFar(self, name, a, b, tolerance):
+        """Pictures that a change of look must tell apart, by far more than
+        the two drivers differ."""
+        _, mean, _ = pictures.difference(a, b)
+        moved = moved_share(a, b)
+        print("%s against the default: mean %.3f, moved %.2f %%" % (name, mean, 100 * moved))
+        self.assertGreater(moved, 4 * tolerance.moved, name + ": the look did not change the picture")
+
+
+class ReferenceFrames(WebPage):
+    def test_every_case_matches_the_native_reference(self):
+        for name, settings, frames, bpm, tolerance in REFERENCE_CASES:
+            with self.subTest(name):
+                actual = self.render(settings=settings, frames=frames, bpm=bpm, how="reference")
+                _, _, expected = pictures.read_png(os.path.join(REFERENCES, name + ".png"))
+                self.assertClose(name, actual, expected, tolerance)
+
+
+class Looks(WebPage):
+    def test_default_look_matches_fxhost(self):
+        self.assertClose("default", self.render(), fxhost_render(), DEFAULT_LOOK)
+
+    def test_a_control_moved_in_the_page_changes_the_picture_as_fxhost_set(self):
+        default = self.render()
+        # The user's way: the page's own select and slider, moved and told so.
+        moved = self.page.evaluate("""(() => {
+            Page.applyPreset('{}', 'defaults');
+            const colour = document.querySelector('[data-param="Hair Color"]');
+            colour.value = [...colour.options].find((o) => o.textContent === 'Jet Black').value;
+            colour.dispatchEvent(new Event('change'));
+            const shine = document.querySelector('[data-param="Shine"]');
+            shine.value = shine.max;
+            shine.dispatchEvent(new Event('input'));
+            return JSON.parse(Page.sr.presetText());
+        })()""")
+        self.assertEqual(moved["Hair Color"], "Jet Black")
+        self.assertEqual(moved["Shine"], 1)
+        actual = self.render(keep=True)
+        expected = fxhost_render("--set", "Hair Color=Jet Black", "--set", "Shine=1")
+        self.assertFar("jet black shine", actual, default, JET_BLACK_SHINE)
+        self.assertClose("jet black shine", actual, expected, JET_BLACK_SHINE)
+
+    def test_a_preset_saved_in_the_page_renders_the_same_in_fxhost(self):
+        # A shipped preset opened from the page's list, one control moved, saved.
+        text = self.page.evaluate("""(async () => {
+            const list = document.getElementById('presetlist');
+            list.value = 'copper-glow.json';
+            await Page.openPreset(list.value);
+            const strands = document.querySelector('[data-param="Strands"]');
+            strands.value = 0.6;
+            strands.dispatchEvent(new Event('input'));
+            return Page.sr.presetText();
+        })()""")
+        actual = self.render(keep=True)
+        with tempfile.TemporaryDirectory() as folder:
+            saved = os.path.join(folder, "from-the-page.json")
+            with open(saved, "w") as f:
+                f.write(text)
+            expected = fxhost_render("--preset", saved)
+        self.assertAlmostEqual(json.loads(text)["Strands"], 0.6, places=6)
+        self.assertFar("saved preset", actual, self.render(), SAVED_PRESET)
+        self.assertClose("saved preset", actual, expected, SAVED_PRESET)
+
+    def test_a_preset_with_a_mistake_is_told_and_leaves_the_look(self):
+        before = self.page.evaluate("Page.sr.presetText()")
+        answer = self.page.evaluate("Page.applyPreset('{\"Strands\": 0.5,\\n \"No Such\": 1}', 'bad.json')")
+        self.assertFalse(answer["ok"])
+        self.assertIn("bad.json:2", answer["error"])
+        self.assertEqual(self.page.evaluate("Page.sr.presetText()"), before)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
