@@ -35,6 +35,7 @@ const Page = {
   still: null,         // a loaded picture
   buffer: 0, bufferSize: 0,
   events: [],          // event parameters to release after the next frame
+  stale: new Set(),    // controls whose shown text waits for the next frame
 
   wrap() {
     const c = Module.cwrap;
@@ -53,6 +54,7 @@ const Page = {
       tap: c('sr_tap', 'number', ['number', 'number']),
       frame: c('sr_frame', 'number', ['number', 'number', 'number', 'number']),
       read: c('sr_read', null, ['number']),
+      sync: c('sr_sync', null, []),
       presetText: c('sr_preset_text', 'string', []),
       loadPreset: c('sr_load_preset', 'string', ['string', 'string']),
     };
@@ -91,10 +93,12 @@ const Page = {
     return text;
   },
 
+  // The plug-in's own text for a value (code 7) is its instance's, which
+  // hears of a change with the next frame: the control is shown again then.
   set(index, value) {
     this.sr.set(index, value);
     const w = this.widgets.get(index);
-    if (w) w.update();
+    if (w) { w.update(); this.stale.add(index); }
   },
 
   buildControls() {
@@ -321,8 +325,12 @@ const Page = {
     this.feedInput(t);
     const begin = performance.now();
     const result = this.sr.frame(t, 1, 0, 0);
+    this.sr.sync();
     this.frameTimes.push(performance.now() - begin);
     if (this.frameTimes.length > 30) this.frameTimes.shift();
+    const stale = [...this.stale];
+    this.stale.clear();
+    for (const index of stale) this.widgets.get(index).update();
     for (const index of this.events.splice(0)) this.set(index, 0);
     this.frameIndex += 1;
     const mean = this.frameTimes.reduce((a, b) => a + b, 0) / this.frameTimes.length;
@@ -404,6 +412,25 @@ const Page = {
       }
     }
     return this.readFrame();
+  },
+
+  // The steady frame time as fxhost bench takes it: the frame call and the
+  // wait for the GPU, over frames after warm-up ones; median, p10, p90 in ms.
+  measure({ width, height, frames = 30, warmup = 5 }) {
+    this.setPaused(true);
+    this.resize(width, height);
+    this.applyPreset('{}', 'defaults');
+    this.sr.performer(0);
+    const times = [];
+    for (let i = 0; i < warmup + frames; ++i) {
+      const begin = performance.now();
+      this.sr.frame(i * (fixedStep || 1 / 30), 1, 0, 0);
+      this.sr.sync();
+      if (i >= warmup) times.push(performance.now() - begin);
+    }
+    times.sort((a, b) => a - b);
+    const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))];
+    return { median: at(0.5), p10: at(0.1), p90: at(0.9) };
   },
 
   readFrame() {

@@ -283,6 +283,16 @@ EMSCRIPTEN_KEEPALIVE int sr_frame(double t, int sendTime, float bpm, float barPh
     return static_cast<int>(result);
 }
 
+// Waits until the last frame is drawn: one pixel read back, which WebGL
+// cannot answer before the GPU is done (glFinish returns at once there).
+EMSCRIPTEN_KEEPALIVE void sr_sync() {
+    WebHost& h = *g_host;
+    std::uint8_t pixel[4];
+    h.gl.BindFramebuffer(hostgl::FRAMEBUFFER, h.outputFramebuffer);
+    h.gl.ReadPixels(0, 0, 1, 1, hostgl::RGBA, hostgl::UNSIGNED_BYTE, pixel);
+    h.gl.BindFramebuffer(hostgl::FRAMEBUFFER, 0);
+}
+
 // The last frame as the host's premultiplied bytes, rows top to bottom, into
 // out (width × height × 4).
 EMSCRIPTEN_KEEPALIVE void sr_read(std::uint8_t* out) {
