@@ -72,6 +72,23 @@ REFERENCE_CASES = [  # tests/gl/reference_frames_test.cpp's: name, settings, fra
 DEFAULT_LOOK = Tolerance(0.4, 0.01)
 JET_BLACK_SHINE = Tolerance(0.3, 0.005)
 SAVED_PRESET = Tolerance(1.5, 0.03)
+KEYED_PICTURE = Tolerance(0.4, 0.005)
+
+
+def green_screen_picture(path, width, height):
+    """An opaque picture as a camera in front of a green cloth sees it: a
+    face and shoulders on green, for the chroma key to take out."""
+    rgba = bytearray()
+    for y in range(height):
+        for x in range(width):
+            u, v = (x + 0.5) / width, (y + 0.5) / height
+            if ((u - 0.5) / 0.12) ** 2 + ((v - 0.4) / 0.22) ** 2 < 1:
+                rgba += bytes((225, 180, 150, 255))
+            elif ((u - 0.5) / 0.35) ** 2 + ((v - 1.05) / 0.4) ** 2 < 1:
+                rgba += bytes((40, 90, 160, 255))
+            else:
+                rgba += bytes((20, 200, 40, 255))
+    pictures.write_png(path, width, height, bytes(rgba))
 
 
 def moved_share(a, b):
@@ -129,7 +146,7 @@ class WebPage(unittest.TestCase):
         the two drivers differ."""
         _, mean, _ = pictures.difference(a, b)
         moved = moved_share(a, b)
-        print("%s against the default: mean %.3f, moved %.2f %%" % (name, mean, 100 * moved))
+        print("%s against the other look: mean %.3f, moved %.2f %%" % (name, mean, 100 * moved))
         self.assertGreater(moved, 4 * tolerance.moved, name + ": the look did not change the picture")
 
 
@@ -186,6 +203,38 @@ class Looks(WebPage):
         self.assertAlmostEqual(json.loads(text)["Strands"], 0.6, places=6)
         self.assertFar("saved preset", actual, self.render(), SAVED_PRESET)
         self.assertClose("saved preset", actual, expected, SAVED_PRESET)
+
+    def test_a_picture_opened_in_the_page_and_keyed_renders_as_fxhost_key(self):
+        # Less tall than the output: fitted inside it with a clear band above
+        # and below, without resampling, so both hosts see the same pixels.
+        with tempfile.TemporaryDirectory() as folder:
+            picture = os.path.join(folder, "green-screen.png")
+            green_screen_picture(picture, W, H - 8)
+            document = self.page.call("DOM.getDocument")
+            node = self.page.call("DOM.querySelector", nodeId=document["root"]["nodeId"],
+                                  selector="#file")
+            self.page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[picture])
+            self.page.wait_for("Page.still && Page.still.complete ? true : null")
+            self.page.evaluate("""(() => {
+                Page.applyPreset('{}', 'defaults');
+                const key = document.getElementById('key');
+                key.checked = true;
+                key.dispatchEvent(new Event('change'));
+            })()""")
+            actual = self.render(keep=True)
+            self.page.evaluate("""(() => {
+                const key = document.getElementById('key');
+                key.checked = false;
+                key.dispatchEvent(new Event('change'));
+                document.querySelector('input[name=source][value=performer]').click();
+                Page.still = null;
+            })()""")
+            unkeyed = fxhost_render("--input", picture)
+            expected = fxhost_render("--input", picture, "--key", "green")
+        # Keyed, the strands grow from the face alone: far from the whole
+        # opaque frame's look.
+        self.assertFar("keyed picture", actual, unkeyed, KEYED_PICTURE)
+        self.assertClose("keyed picture", actual, expected, KEYED_PICTURE)
 
     def test_a_preset_with_a_mistake_is_told_and_leaves_the_look(self):
         before = self.page.evaluate("Page.sr.presetText()")
