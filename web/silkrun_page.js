@@ -204,7 +204,12 @@ const Page = {
     $('key').addEventListener('change', () => this.applyKey());
     $('keycolor').addEventListener('input', () => this.applyKey());
     $('pause').addEventListener('click', () => this.setPaused(!this.paused));
-    $('step').addEventListener('click', () => { this.setPaused(true); this.drawFrame(); });
+    $('step').addEventListener('click', () => {
+      this.setPaused(true);
+      // Live, a step is one frame of a 30 frames a second show.
+      if (!(fixedStep > 0)) this.liveClock += 1 / 30;
+      this.drawFrame();
+    });
     $('snapshot').addEventListener('click', () => this.snapshot());
     $('size').addEventListener('change', () => {
       const [w, h] = $('size').value.split('x').map(Number);

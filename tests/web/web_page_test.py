@@ -41,34 +41,12 @@ class Tolerance:
         self.mean, self.moved = mean, moved
 
 
-# Each case's bounds are about twice what was measured (docs/web.md). A lost
-# pass or a wrong colour moves a third to all of the subject's pixels.
-REFERENCE_CASES = [  # tests/gl/reference_frames_test.cpp's: name, settings, frames, bpm
-    ("auto_morph_blend", {"Morph Speed": 1.0, "Strands": 0.3, "Thickness": 1.0}, 30, 0.0,
-     Tolerance(0.7, 0.005)),
-    ("wet_fall_picture_low_caustics_no_comb",
-     {"Style": 1.0, "Hair Color": 1.0, "Quality": 1.0, "Caustics": 1.0, "Caustic Scale": 1.0,
-      "Comb Picture": 0.0, "Dark Strands": 0.5}, 10, 0.0, Tolerance(0.4, 0.005)),
-    ("underwater_blonde_medium_wrap",
-     {"Style": 2.0, "Hair Color": 2.0, "Quality": 2.0, "Wrap Shine": 1.0, "Shine": 1.0}, 10, 0.0,
-     Tolerance(1.1, 0.045)),
-    ("swirl_jet_black_high_drips_comb",
-     {"Style": 3.0, "Hair Color": 3.0, "Quality": 3.0, "Drips": 1.0, "Comb Picture": 1.0,
-      "Comb Length": 1.0, "Shine": 1.0, "Thickness": 1.0}, 10, 0.0, Tolerance(0.5, 0.005)),
-    ("wind_blow_blonde_black_full_glow_rainbow",
-     {"Style": 4.0, "Hair Color": 4.0, "Quality": 4.0, "Glow": 1.0, "Rainbow Split": 1.0,
-      "Dark Strands": 0.6, "Thickness": 1.0}, 10, 0.0, Tolerance(1.3, 0.005)),
-    ("tangle_copper_beat_refraction_grade",
-     {"Style": 5.0, "Hair Color": 5.0, "Beat Kick": 1.0, "Refraction": 1.0, "Wet Grade": 1.0},
-     10, 125.0, Tolerance(1.3, 0.06)),
-    ("silver_free_strands_half_mix",
-     {"Hair Color": 6.0, "Follow Subject": 0.0, "Strands": 0.5, "Mix": 0.5}, 10, 0.0,
-     Tolerance(1.2, 0.03)),
-    ("custom_colour_drag",
-     {"Hair Color": 7.0, "Color Drag": 1.0, "Shine": 1.0, "Strands": 0.3}, 10, 0.0,
-     Tolerance(0.4, 0.005)),
-]
-# The looks rendered as fxhost render draws them (the performer moving).
+# The reference frames' cases, with each case's web bounds beside it.
+with open(os.path.join(REFERENCES, "cases.json")) as f:
+    REFERENCE_CASES = json.load(f)["cases"]
+# The looks rendered as fxhost render draws them (the performer moving),
+# about twice what was measured (docs/web.md). A lost pass or a wrong colour
+# moves a third to all of the subject's pixels.
 DEFAULT_LOOK = Tolerance(0.4, 0.01)
 JET_BLACK_SHINE = Tolerance(0.3, 0.005)
 SAVED_PRESET = Tolerance(1.5, 0.03)
@@ -152,11 +130,14 @@ class WebPage(unittest.TestCase):
 
 class ReferenceFrames(WebPage):
     def test_every_case_matches_the_native_reference(self):
-        for name, settings, frames, bpm, tolerance in REFERENCE_CASES:
+        for case in REFERENCE_CASES:
+            name = case["name"]
             with self.subTest(name):
-                actual = self.render(settings=settings, frames=frames, bpm=bpm, how="reference")
+                actual = self.render(settings=case["settings"], frames=case.get("frames", 10),
+                                     bpm=case.get("bpm", 0.0), how="reference")
                 _, _, expected = pictures.read_png(os.path.join(REFERENCES, name + ".png"))
-                self.assertClose(name, actual, expected, tolerance)
+                self.assertClose(name, actual, expected,
+                                 Tolerance(case["web"]["mean"], case["web"]["moved"]))
 
 
 class Looks(WebPage):
