@@ -128,6 +128,30 @@ class WebPage(unittest.TestCase):
         self.assertGreater(moved, 4 * tolerance.moved, name + ": the look did not change the picture")
 
 
+class Live(unittest.TestCase):
+    """The page as a user opens it: no fixed step, its own frame loop."""
+
+    def test_the_page_plays_and_pauses(self):
+        with browser.open_page(PAGE) as page:
+            page.wait_for("Page.frameIndex > 10 ? true : null")
+            # The warm-up shows the input unchanged; then the effect moves on.
+            page.wait_for("Page.frameIndex > 40 ? true : null")
+            first = page.evaluate("Page.readFrame()")
+            page.wait_for("Page.frameIndex > 50 ? true : null")
+            self.assertNotEqual(page.evaluate("Page.readFrame()"), first, "the picture stands still")
+            self.assertRegex(page.evaluate("document.getElementById('frametime').textContent"),
+                             r"^[0-9.]+ ms a frame$")
+            page.evaluate("document.getElementById('pause').click()")
+            paused = page.evaluate("Page.frameIndex")
+            held = page.evaluate("Page.readFrame()")
+            page.evaluate("new Promise((done) => setTimeout(done, 500))")
+            self.assertEqual(page.evaluate("Page.frameIndex"), paused)
+            self.assertEqual(page.evaluate("Page.readFrame()"), held)
+            page.evaluate("document.getElementById('step').click()")
+            self.assertEqual(page.evaluate("Page.frameIndex"), paused + 1)
+            self.assertNotEqual(page.evaluate("Page.readFrame()"), held, "a step drew nothing new")
+
+
 class ReferenceFrames(WebPage):
     def test_every_case_matches_the_native_reference(self):
         for case in REFERENCE_CASES:
@@ -216,6 +240,16 @@ class Looks(WebPage):
         # opaque frame's look.
         self.assertFar("keyed picture", actual, unkeyed, KEYED_PICTURE)
         self.assertClose("keyed picture", actual, expected, KEYED_PICTURE)
+
+    def test_a_presets_modulations_are_saved_again_as_written(self):
+        modulate = [{"control": "Glow", "source": "bass", "amount": 0.5, "attack_ms": 10,
+                     "release_ms": 200}]
+        answer = self.page.evaluate("Page.applyPreset(%s, 'music.json')" % json.dumps(
+            json.dumps({"Glow": 0.25, "modulate": modulate})))
+        self.assertTrue(answer["ok"], answer)
+        saved = json.loads(self.page.evaluate("Page.sr.presetText()"))
+        self.assertEqual(saved["modulate"], modulate)
+        self.assertEqual(saved["Glow"], 0.25)
 
     def test_a_preset_with_a_mistake_is_told_and_leaves_the_look(self):
         before = self.page.evaluate("Page.sr.presetText()")
