@@ -186,7 +186,9 @@ const Page = {
     return row;
   },
 
-  refreshControls() { for (const w of this.widgets.values()) w.update(); },
+  refreshControls() {
+    for (const [index, w] of this.widgets) { w.update(); this.stale.add(index); }
+  },
 
   // --- inputs -----------------------------------------------------------
 
