@@ -2,11 +2,12 @@
 # Installs what the build and the tests need on a Debian machine. Asks dpkg
 # first, so a machine that has everything pays nothing.
 #
-# usage: install_deps.sh [--demo | --guide]
+# usage: install_deps.sh [--demo | --web | --guide]
 #   --demo  only what the demo needs: the Linux plug-in, fxhost's headless
 #           commands and the ffmpeg program (no tests, Windows, clang, OBS or view)
-#   --guide everything, and the browser that scripts/screenshot_guide.sh uses
-#           to look over the guide page (no test needs it)
+#   --web   only what the web page's build needs (scripts/build_web.sh)
+#   --guide everything (the same as no option: the browser that
+#           scripts/screenshot_guide.sh uses is part of the test suite now)
 set -euo pipefail
 
 # The Linux plug-in and fxhost render (Mesa's EGL and software GL for machines
@@ -17,6 +18,8 @@ demo_packages=(
   libcli11-dev nlohmann-json3-dev libstb-dev
   ffmpeg
 )
+# The web page: Emscripten and the JSON reader the host core includes.
+web_packages=(emscripten cmake make nlohmann-json3-dev)
 # The rest of the build and the test suite.
 full_packages=(
   libgtest-dev
@@ -34,13 +37,17 @@ full_packages=(
   python3 python3-pefile
   fonts-dejavu-core
   git zip unzip
+  # the web page's build and its tests in a real browser (tests/web); Debian's
+  # own interpreter, which has the DevTools client's websocket module
+  "${web_packages[@]}" chromium python3-websocket
 )
 
 case "${1:-}" in
   --demo) packages=("${demo_packages[@]}") ;;
+  --web) packages=("${web_packages[@]}") ;;
   "") packages=("${demo_packages[@]}" "${full_packages[@]}") ;;
-  --guide) packages=("${demo_packages[@]}" "${full_packages[@]}" chromium) ;;
-  *) echo "usage: install_deps.sh [--demo | --guide]" >&2; exit 2 ;;
+  --guide) packages=("${demo_packages[@]}" "${full_packages[@]}") ;;
+  *) echo "usage: install_deps.sh [--demo | --web | --guide]" >&2; exit 2 ;;
 esac
 
 missing=()

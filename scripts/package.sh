@@ -3,6 +3,7 @@
 # so nothing from a working tree or a build folder can slip in) and writes
 #   dist/Silkrun-VERSION-windows-x64.zip
 #   dist/Silkrun-VERSION-linux-x86_64.tar.gz  (with the OBS filter and its installer)
+#   dist/Silkrun-VERSION-web.zip  (the page: serve its folder, open it in a browser)
 #   dist/SHA256SUMS
 # VERSION is the project's CMake version, as `fxhost --version` prints it.
 #
@@ -29,7 +30,7 @@ cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DSILKRUN_TESTS
   -DSILKRUN_WINDOWS=ON -DSILKRUN_OBS_PLUGIN_DIR="$work/obs-plugins" \
   >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
 cmake --build "$work/build" -j"$jobs" \
-  --target Qimlab_Silkrun fxhost obs-ffgl-host silkrun_windows \
+  --target Qimlab_Silkrun fxhost obs-ffgl-host silkrun_windows silkrun_web \
   >"$work/build.log" || { tail -50 "$work/build.log"; exit 1; }
 # The OBS module folder as OBS loads it, laid out by the build's own install rule.
 cmake --install "$work/build" --component obs >"$work/install.log" \
@@ -59,8 +60,9 @@ stage_documents() {
 
 windows=Silkrun-$version-windows-x64
 linux=Silkrun-$version-linux-x86_64
+web=Silkrun-$version-web
 stage="$work/stage"
-mkdir -p "$stage/$windows" "$stage/$linux"
+mkdir -p "$stage/$windows" "$stage/$linux" "$stage/$web"
 
 cp "$work/build/windows/Qimlab_Silkrun.dll" "$work/build/windows/fxhost.exe" "$stage/$windows/"
 stage_documents "$stage/$windows"
@@ -73,13 +75,18 @@ cp "$work/build/Qimlab_Silkrun.so" "$linux_fxhost" "$work/src/obs/install-obs.sh
 cp -R "$work/obs-plugins/obs-ffgl-host" "$stage/$linux/"
 stage_documents "$stage/$linux"
 
+# The page as the build lays it out (its presets and descriptions included).
+cp -R "$work/build/web/page/." "$stage/$web/"
+cp "$work/src/LICENSE" "$stage/$web/"
+
 find "$stage" -exec touch -h -d "@$stamp" {} +
 mkdir -p "$dist"
-rm -f "$dist/$windows.zip" "$dist/$linux.tar.gz" "$dist/SHA256SUMS"
+rm -f "$dist/$windows.zip" "$dist/$linux.tar.gz" "$dist/$web.zip" "$dist/SHA256SUMS"
 (cd "$stage" && find "$windows" | LC_ALL=C sort | zip -q -X -D "$dist/$windows.zip" -@)
+(cd "$stage" && find "$web" | LC_ALL=C sort | zip -q -X -D "$dist/$web.zip" -@)
 tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" -cf - "$linux" \
   | gzip -n -9 >"$dist/$linux.tar.gz"
-(cd "$dist" && sha256sum "$windows.zip" "$linux.tar.gz" >SHA256SUMS)
+(cd "$dist" && sha256sum "$windows.zip" "$linux.tar.gz" "$web.zip" >SHA256SUMS)
 
 echo "== Silkrun $version"
-(cd "$dist" && ls -l "$windows.zip" "$linux.tar.gz" SHA256SUMS)
+(cd "$dist" && ls -l "$windows.zip" "$linux.tar.gz" "$web.zip" SHA256SUMS)

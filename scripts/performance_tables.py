@@ -28,6 +28,7 @@ PLUGIN = os.path.join(ROOT, "build", "profile", "Qimlab_Silkrun.so")
 RELEASE_PLUGIN = os.path.join(ROOT, "build", "Qimlab_Silkrun.so")
 OUT = os.path.join(ROOT, "docs", "performance.md")
 SIZES = [("720p", 1280, 720), ("1080p", 1920, 1080), ("2160p", 3840, 2160)]
+WEB_SECTION = "The web page beside the native plug-in"
 
 
 def bench(width, height, settings, frames, plugin=PLUGIN):
@@ -379,6 +380,15 @@ def main():
 
     defaults = bench(1920, 1080, [], 15)
     renderer = defaults["renderer"]
+    # The web page's section is measured by scripts/web_speed.py, in a browser.
+    kept = ""
+    if os.path.exists(OUT):
+        with open(OUT) as f:
+            old = f.read()
+        start = old.find("## " + WEB_SECTION + "\n")
+        if start >= 0:
+            end = old.find("\n## ", start + 1)
+            kept = old[start:end + 1 if end >= 0 else len(old)]
     release = bench(1920, 1080, [], 15, RELEASE_PLUGIN)
     with open(OUT, "w") as f:
         f.write("# Performance\n\n")
@@ -413,6 +423,8 @@ def main():
                 "readback, no target rebuilt).\n\n")
         for title, lines in sections:
             f.write(f"## {title}\n\n" + "\n".join(lines) + "\n\n")
+        if kept:
+            f.write(kept.rstrip("\n") + "\n")
     print(f"wrote {OUT}")
 
 

@@ -1,6 +1,7 @@
-// The look, held as pictures: a table of cases that together switch on every
-// stage and branch a user can reach, each rendered through plugMain with a
-// fixed frame step and compared with its PNG in tests/reference. A failing
+// The look, held as pictures: a table of cases (tests/reference/cases.json)
+// that together switch on every stage and branch a user can reach, each
+// rendered through plugMain with a fixed frame step and compared with its PNG
+// in tests/reference. A failing
 // case leaves its expected, actual and difference pictures beside the build.
 // With SILKRUN_UPDATE_REFERENCES=1 the cases rewrite the references whose
 // picture changed instead (scripts/update_references.sh).
@@ -11,10 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "gl/render_target.h"
 #include "gl/texture.h"
@@ -44,44 +48,37 @@ constexpr int kLargestSpread = 1;
 constexpr int kPixelsSpread = 8;
 
 struct ReferenceCase {
-    const char* name;
-    std::vector<std::pair<const char*, float>> settings;  // option parameters by index
+    std::string name;
+    std::vector<std::pair<std::string, float>> settings;  // by parameter name, options by index
     int frames = kFrames;
     float bpm = 0.0f;  // above 0: the host sends its tempo and bar phase every frame
 };
 
 std::ostream& operator<<(std::ostream& os, const ReferenceCase& c) { return os << c.name; }
 
-// Every style (Auto Morph caught between two styles), every hair colouring and
-// quality tier, each optional stage pushed up somewhere and the comb off once,
-// a beat, a partial "Mix" and strands that ignore the subject. The performer's
-// transparent surroundings are the input with alpha in every case.
-const ReferenceCase kCases[] = {
-    // Morph clock 0.84 after 3 s at full speed: 54 % of the way from Wet Fall
-    // to Underwater Float. Picture Mix, Auto quality.
-    {"auto_morph_blend", {{"Morph Speed", 1.0f}, {"Strands", 0.3f}, {"Thickness", 1.0f}}, 30},
-    {"wet_fall_picture_low_caustics_no_comb",
-     {{"Style", 1.0f}, {"Hair Color", 1.0f}, {"Quality", 1.0f}, {"Caustics", 1.0f},
-      {"Caustic Scale", 1.0f}, {"Comb Picture", 0.0f}, {"Dark Strands", 0.5f}}},
-    {"underwater_blonde_medium_wrap",
-     {{"Style", 2.0f}, {"Hair Color", 2.0f}, {"Quality", 2.0f}, {"Wrap Shine", 1.0f},
-      {"Shine", 1.0f}}},
-    {"swirl_jet_black_high_drips_comb",
-     {{"Style", 3.0f}, {"Hair Color", 3.0f}, {"Quality", 3.0f}, {"Drips", 1.0f},
-      {"Comb Picture", 1.0f}, {"Comb Length", 1.0f}, {"Shine", 1.0f}, {"Thickness", 1.0f}}},
-    {"wind_blow_blonde_black_full_glow_rainbow",
-     {{"Style", 4.0f}, {"Hair Color", 4.0f}, {"Quality", 4.0f}, {"Glow", 1.0f},
-      {"Rainbow Split", 1.0f}, {"Dark Strands", 0.6f}, {"Thickness", 1.0f}}},
-    // 125 bpm: a beat every 0.48 s, the last at 0.96 s, one frame before the end.
-    {"tangle_copper_beat_refraction_grade",
-     {{"Style", 5.0f}, {"Hair Color", 5.0f}, {"Beat Kick", 1.0f}, {"Refraction", 1.0f},
-      {"Wet Grade", 1.0f}},
-     kFrames, 125.0f},
-    {"silver_free_strands_half_mix",
-     {{"Hair Color", 6.0f}, {"Follow Subject", 0.0f}, {"Strands", 0.5f}, {"Mix", 0.5f}}},
-    {"custom_colour_drag",
-     {{"Hair Color", 7.0f}, {"Color Drag", 1.0f}, {"Shine", 1.0f}, {"Strands", 0.3f}}},
-};
+// The cases, in tests/reference/cases.json: the web page's test renders the
+// same ones, and says there how close the browser comes.
+std::vector<ReferenceCase> LoadCases() {
+    std::vector<ReferenceCase> cases;
+    std::ifstream file(std::string(SILKRUN_REFERENCE_DIR) + "/cases.json");
+    const nlohmann::ordered_json table = nlohmann::ordered_json::parse(file, nullptr, false);
+    if (table.is_discarded()) return cases;
+    for (const auto& row : table["cases"]) {
+        ReferenceCase c;
+        c.name = row["name"].get<std::string>();
+        for (const auto& [name, value] : row["settings"].items())
+            c.settings.emplace_back(name, value.get<float>());
+        c.frames = row.value("frames", kFrames);
+        c.bpm = row.value("bpm", 0.0f);
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+const std::vector<ReferenceCase>& Cases() {
+    static const std::vector<ReferenceCase> cases = LoadCases();
+    return cases;
+}
 
 bool Updating() {
     const char* flag = std::getenv("SILKRUN_UPDATE_REFERENCES");
@@ -183,7 +180,7 @@ TEST_P(ReferenceFrames, MatchTheLook) {
             Write(sheet, SideBySide({expected, actual, DifferencePicture(expected, actual)}), false);
         else
             Write(sheet, SideBySide({actual}), false);
-        std::printf("updated %s: %s\n", c.name,
+        std::printf("updated %s: %s\n", c.name.c_str(),
                     sameSize ? ("largest difference " + std::to_string(d.largest) + ", " +
                                 std::to_string(d.pixels) + " pixels differ")
                                    .c_str()
@@ -209,7 +206,12 @@ TEST_P(ReferenceFrames, MatchTheLook) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReferenceFrames, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
+    Cases, ReferenceFrames, ::testing::ValuesIn(Cases()),
+    [](const ::testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
+
+// A table that does not parse would leave no case to fail.
+TEST(ReferenceCaseTable, IsRead) {
+    EXPECT_FALSE(Cases().empty()) << SILKRUN_REFERENCE_DIR "/cases.json is missing or not JSON";
+}
 
 }  // namespace

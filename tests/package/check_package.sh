@@ -32,15 +32,17 @@ SILKRUN_DIST="$work/dist" bash "$work/clone/scripts/package.sh" >"$work/package.
 
 cd "$work/dist"
 shopt -s nullglob
-zips=(Silkrun-*-windows-x64.zip) tars=(Silkrun-*-linux-x86_64.tar.gz)
-[ ${#zips[@]} -eq 1 ] && [ ${#tars[@]} -eq 1 ] || fail "want one archive of each kind: $(ls)"
+zips=(Silkrun-*-windows-x64.zip) tars=(Silkrun-*-linux-x86_64.tar.gz) webs=(Silkrun-*-web.zip)
+[ ${#zips[@]} -eq 1 ] && [ ${#tars[@]} -eq 1 ] && [ ${#webs[@]} -eq 1 ] \
+  || fail "want one archive of each kind: $(ls)"
 version=${zips[0]#Silkrun-}
 version=${version%-windows-x64.zip}
 [ "${tars[0]}" = "Silkrun-$version-linux-x86_64.tar.gz" ] || fail "archives disagree on the version"
-diff <(printf '%s\n' "${tars[0]}" "${zips[0]}" SHA256SUMS | LC_ALL=C sort) <(ls | LC_ALL=C sort) \
-  || fail "dist/ should hold the two archives and SHA256SUMS, nothing else"
+[ "${webs[0]}" = "Silkrun-$version-web.zip" ] || fail "the web archive disagrees on the version"
+diff <(printf '%s\n' "${tars[0]}" "${zips[0]}" "${webs[0]}" SHA256SUMS | LC_ALL=C sort) \
+     <(ls | LC_ALL=C sort) || fail "dist/ should hold the three archives and SHA256SUMS, nothing else"
 sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not verify"
-[ "$(wc -l <SHA256SUMS)" -eq 2 ] || fail "SHA256SUMS should list both archives"
+[ "$(wc -l <SHA256SUMS)" -eq 3 ] || fail "SHA256SUMS should list every archive"
 
 # expected FOLDER BINARY...: the sorted file list of a package.
 expected() {
@@ -61,8 +63,15 @@ diff -u <(expected "$linux" Qimlab_Silkrun.so fxhost install-obs.sh \
             $(git -C "$repo" ls-files obs/data | sed "s|^obs/|$obs_module/|")) \
         <(tar -tzf "${tars[0]}" | grep -v '/$' | LC_ALL=C sort) || fail "the tarball's files differ"
 
+web=Silkrun-$version-web
+diff -u <({ for f in index.html silkrun.js silkrun.wasm silkrun_page.js silkrun_page.css \
+              parameter-descriptions.json LICENSE presets/index.json; do echo "$web/$f"; done
+            git -C "$repo" ls-files presets | sed "s|^|$web/|"; } | LC_ALL=C sort) \
+        <(unzip -Z1 "${webs[0]}" | grep -v '/$' | LC_ALL=C sort) || fail "the web zip's files differ"
+
 mkdir "$work/unpacked"
 unzip -q "${zips[0]}" -d "$work/unpacked"
+unzip -q "${webs[0]}" -d "$work/unpacked"
 tar -xzf "${tars[0]}" -C "$work/unpacked"
 cd "$work/unpacked"
 
@@ -130,6 +139,12 @@ for folder in "$windows" "$linux"; do
   done
 done
 
+# The page from the archive in a real browser: the looks a user makes there
+# render the same in the packaged fxhost.
+/usr/bin/python3 "$here/../web/web_page_test.py" "$PWD/$web" "$PWD/$linux/fxhost" \
+  "$here/../reference" "$work/web-pictures" Looks >"$work/web.log" 2>&1 \
+  || { cat "$work/web.log"; fail "the packaged page does not render as the packaged fxhost"; }
+
 "$here/../windows/check_version_resource.py" "$windows/Qimlab_Silkrun.dll" "$linux/fxhost"
 bash "$repo/scripts/check_dll_tables.sh" "$windows/Qimlab_Silkrun.dll"
-echo "PASS: $windows.zip and $linux.tar.gz hold exactly the release"
+echo "PASS: $windows.zip, $linux.tar.gz and $web.zip hold exactly the release"

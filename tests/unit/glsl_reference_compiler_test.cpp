@@ -16,6 +16,7 @@
 #include "effect/passes/composite_pass.h"
 #include "effect/passes/light_pass.h"
 #include "effect/stage_variants.h"
+#include "gl/glsl_es.h"
 #include "gl/shader_program.h"
 #include "shaders/comb.glsl.h"
 #include "shaders/composite.glsl.h"
@@ -60,11 +61,21 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
-    // The extension tells the compiler the stage.
-    std::string WriteStage(const std::string& name, const char* text, bool vertex) {
-        const fs::path path = dir_ / (name + (vertex ? ".vert" : ".frag"));
-        std::ofstream(path) << fx::ExpandIncludes(text, SilkrunPieces());
+    // The extension tells the compiler the stage; es: the text the web page's
+    // driver is handed instead.
+    std::string WriteStage(const std::string& name, const char* text, bool vertex,
+                           bool es = false) {
+        const fs::path path = dir_ / (name + (es ? "_es" : "") + (vertex ? ".vert" : ".frag"));
+        const std::string desktop = fx::ExpandIncludes(text, SilkrunPieces());
+        std::ofstream(path) << (es ? fx::GlslForEs300(desktop) : desktop);
         return path.string();
+    }
+
+    // Both stages as GLSL ES 3.00, linked: what WebGL2 builds.
+    RunResult LinkAsEs(const std::string& name, const char* vertex, const char* fragment) {
+        const std::string v = WriteStage(name + "_v", vertex, true, true);
+        const std::string f = WriteStage(name + "_f", fragment, false, true);
+        return RunCommand("glslangValidator -l '" + v + "' '" + f + "'");
     }
 
     fs::path dir_;
@@ -120,6 +131,15 @@ TEST_P(ReferenceCompilerProgram, LinksItsStages) {
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
 }
 
+// The web page hands WebGL2 the same programs in GLSL ES 3.00, which has no
+// implicit conversions and wants its precisions said.
+TEST_P(ReferenceCompilerProgram, LinksAsGLSLES300) {
+    const ProgramTexts& program = GetParam();
+    const RunResult run = LinkAsEs(program.name, program.vertex, program.fragment);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryProgram, ReferenceCompilerProgram,
     ::testing::Values(
@@ -158,6 +178,19 @@ TEST_P(ReferenceCompilerVariants, EveryStageSetLinks) {
     }
 }
 
+TEST_P(ReferenceCompilerVariants, EveryStageSetLinksAsGLSLES300) {
+    const VariantTexts& p = GetParam();
+    const StageVariants variants(p.fragment, p.name, p.switches, p.count);
+    for (unsigned stages = 0; stages < (1u << p.count); ++stages) {
+        SCOPED_TRACE("stage set " + std::to_string(stages));
+        const std::string text = variants.Text(stages);
+        const RunResult run = LinkAsEs(std::string(p.name) + "_" + std::to_string(stages),
+                                       fx::kFullscreenVertexGLSL, text.c_str());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     StageSets, ReferenceCompilerVariants,
     ::testing::Values(VariantTexts{"light", silkrun::kLightFragmentGLSL, kLightSwitches,
@@ -172,6 +205,16 @@ TEST_F(ReferenceCompiler, RejectsABrokenStage) {
         "broken",
         "#version 410 core\nout vec4 fragColor;\nvoid main() { fragColor = vec3(1.0); }\n", false);
     const RunResult run = RunCommand("glslangValidator '" + file + "'");
+    EXPECT_NE(run.exitCode, 0) << run.output;
+}
+
+// An ES compile must be strict where the desktop one is lenient, or the ES
+// checks above prove nothing.
+TEST_F(ReferenceCompiler, RejectsAnImplicitConversionAsES) {
+    const RunResult run = LinkAsEs(
+        "implicit", "#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n",
+        "#version 410 core\nout vec4 fragColor;\nvoid main() { float a = 1; fragColor = "
+        "vec4(a); }\n");
     EXPECT_NE(run.exitCode, 0) << run.output;
 }
 
