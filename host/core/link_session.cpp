@@ -5,6 +5,15 @@
 
 #if defined(FXHOST_HAS_LINK)
 #include <ableton/Link.hpp>
+
+#if defined(__GLIBCXX__) && defined(__linux__) && _GLIBCXX_RELEASE >= 12
+// Link's threads wait on a condition variable, which GCC 12's library gives a
+// new symbol version only so that a cancelled thread can unwind; nothing here
+// cancels a thread. Bound to the version every GCC since 4.3 has, the host
+// tools keep to the C++ runtime INSTALL.txt names (GCC 11's).
+__asm__(".symver _ZNSt18condition_variable4waitERSt11unique_lockISt5mutexE,"
+        "_ZNSt18condition_variable4waitERSt11unique_lockISt5mutexE@GLIBCXX_3.4.11");
+#endif
 #endif
 
 HeardMusic HeardOfLink(const LinkMoment& m) {
