@@ -8,11 +8,14 @@ For the Info.plist and for each slice of the universal binary: the CPU, the
 file type (MH_BUNDLE), the minimum macOS, the libraries it loads (libSystem
 only: OpenGL is opened at run time), what it exports (plugMain and
 SetLogCallback, nothing of the statically linked C++ runtime), where every
-imported symbol comes from, and the code signature Apple Silicon insists on.
+imported symbol comes from, and the code signature Apple Silicon insists on,
+its page hashes checked against the bytes.
 """
+import hashlib
 import os
 import plistlib
 import re
+import struct
 import subprocess
 import sys
 
@@ -41,6 +44,69 @@ def load_commands(objdump, binary, arch):
         elif commands:
             commands[-1][1].setdefault(words[0], words[1].strip())
     return commands
+
+
+FAT_MAGIC = 0xCAFEBABE
+CPU_TYPES = {0x0100000C: "arm64", 0x01000007: "x86_64"}
+LC_CODE_SIGNATURE = 0x1D
+CODE_DIRECTORY = 0xFADE0C02
+CS_ADHOC = 0x2
+SHA256 = 2
+
+
+def slices(data):
+    """{arch: bytes of that slice} of a universal binary."""
+    magic, count = struct.unpack_from(">II", data, 0)
+    if magic != FAT_MAGIC:
+        return {}
+    found = {}
+    for i in range(count):
+        cputype, _, offset, size, _ = struct.unpack_from(">iiIII", data, 8 + 20 * i)
+        found[CPU_TYPES.get(cputype & 0xFFFFFFFF, hex(cputype))] = data[offset:offset + size]
+    return found
+
+
+def signature_faults(image):
+    """What is wrong with a slice's ad-hoc signature: every page it covers must
+    hash to what its code directory says, as the kernel checks before it runs
+    a page of it on Apple Silicon."""
+    ncmds = struct.unpack_from("<I", image, 16)[0]
+    offset = 32
+    for _ in range(ncmds):
+        cmd, size = struct.unpack_from("<II", image, offset)
+        if cmd == LC_CODE_SIGNATURE:
+            dataoff = struct.unpack_from("<I", image, offset + 8)[0]
+            break
+        offset += size
+    else:
+        return ["no LC_CODE_SIGNATURE"]
+    _, _, count = struct.unpack_from(">III", image, dataoff)
+    directories = []
+    for i in range(count):
+        _, blob = struct.unpack_from(">II", image, dataoff + 12 + 8 * i)
+        if struct.unpack_from(">I", image, dataoff + blob)[0] == CODE_DIRECTORY:
+            directories.append(dataoff + blob)
+    if not directories:
+        return ["the signature holds no code directory"]
+    cd = directories[0]
+    (_, _, _, flags, hash_offset, _, _, code_slots, code_limit, hash_size, hash_type, _,
+     page_shift) = struct.unpack_from(">IIIIIIIIIBBBB", image, cd)
+    faults = []
+    if not flags & CS_ADHOC:
+        faults.append(f"code directory flags {flags:#x}: not ad-hoc")
+    if hash_type != SHA256 or hash_size != 32:
+        return faults + [f"hash type {hash_type}, size {hash_size}: not SHA-256"]
+    page = 1 << page_shift
+    if code_slots != (code_limit + page - 1) // page or code_limit != dataoff:
+        faults.append(f"{code_slots} pages up to {code_limit} do not cover the binary up to its "
+                      f"signature at {dataoff}")
+    for slot in range(code_slots):
+        stored = image[cd + hash_offset + 32 * slot:cd + hash_offset + 32 * (slot + 1)]
+        actual = hashlib.sha256(image[slot * page:min((slot + 1) * page, code_limit)]).digest()
+        if stored != actual:
+            faults.append(f"page {slot} does not match its hash")
+            break
+    return faults
 
 
 def check_slice(objdump, binary, arch, minimum):
@@ -123,9 +189,12 @@ def main():
         archs = run(lipo, "-archs", binary).split()
         if sorted(archs) != sorted(SLICES):
             faults.append(f"slices {archs}, not {sorted(SLICES)}")
+        with open(binary, "rb") as f:
+            images = slices(f.read())
         for arch in sorted(set(archs) & set(SLICES)):
             faults += [f"{arch}: {fault}" for fault in
                        check_slice(objdump, binary, arch, info.get("LSMinimumSystemVersion"))]
+            faults += [f"{arch}: {fault}" for fault in signature_faults(images[arch])]
     for fault in faults:
         print("FAIL:", fault)
     if not faults:
