@@ -26,6 +26,14 @@ constexpr float kLeastSimilarity = 40.0f;
 
 constexpr float kToKnob = 1000.0f;
 
+// Not std::hypot: glibc 2.35 gave hypot and hypotf new symbol versions, and
+// fxhost must keep to the glibc 2.34 that INSTALL.txt names. Chroma parts are
+// small, so the squares cannot overflow; in double, the float result is as exact.
+float Distance(float x, float y) {
+    const double dx = x, dy = y;
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
 float Median(std::vector<float> values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
@@ -103,10 +111,10 @@ bool PickKeyFromBorder(const Image& picture, ChromaKey& key, bool keepSimilarity
     // widen the key toward that colour.
     float keyChroma[2];
     KeyChroma(key.color, keyChroma);
-    const float halfwayToGrey = 0.5f * std::hypot(keyChroma[0], keyChroma[1]);
+    const float halfwayToGrey = 0.5f * Distance(keyChroma[0], keyChroma[1]);
     std::vector<float> all, cloth;
     for (std::size_t i = 0; i < cbs.size(); ++i) {
-        all.push_back(std::hypot(cbs[i] - keyChroma[0], crs[i] - keyChroma[1]));
+        all.push_back(Distance(cbs[i] - keyChroma[0], crs[i] - keyChroma[1]));
         if (all.back() < halfwayToGrey) cloth.push_back(all.back());
     }
     const float spread = Median(cloth.empty() ? all : cloth);
