@@ -61,9 +61,10 @@ build_slice() {
   libcxxabi=$(tr ' ' '\n' <<<"$link_line" | grep '/libc++abi\.a$')
 
   # Apple Silicon runs only signed code; an ad-hoc signature on x86_64 too.
-  # -S: no debug map (it names each object's path and time), so one commit
-  # links to the same bytes in any folder.
-  "$ld64" -arch "$arch" -platform_version macos "$minimum" 11.0 -bundle -dead_strip -S \
+  # One commit links to the same bytes in any folder on any machine: -S leaves
+  # out the debug map (it names each object's path and time), and one thread
+  # because the linker hashes the file for its UUID in one piece per thread.
+  "$ld64" -arch "$arch" -platform_version macos "$minimum" 11.0 -bundle -dead_strip -S --threads=1 \
     -exported_symbol _plugMain -exported_symbol _SetLogCallback -adhoc_codesign \
     "$objects"/[0-9]*.o "$libcxxabi" "$libcxx" "$zig_lib/libc/darwin/libSystem.11.tbd" \
     -o "$out/Qimlab_Silkrun-$arch"
