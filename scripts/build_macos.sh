@@ -7,7 +7,9 @@
 # zig compiles (it carries macOS's headers, libSystem's stubs and a libc++ it
 # builds for each target); LLVM's Mach-O linker links, because zig 0.11's own
 # makes neither an MH_BUNDLE nor a binary with only the chosen exports; LLVM's
-# lipo joins the slices.
+# lipo joins the slices. The linker is LLVM 16's, zig 0.11's own LLVM: LLVM
+# 14's copies x86_64's __eh_frame without moving each entry's code address
+# along with the code, so C++ exceptions would unwind through the wrong rules.
 #
 # usage: build_macos.sh OUT_DIR SOURCE_ROOT GENERATED_DIR VERSION SOURCE...
 # Environment: SILKRUN_ZIG, SILKRUN_LD64, SILKRUN_LIPO (the tools), SILKRUN_JOBS.
@@ -16,7 +18,7 @@ out=$1 root=$2 generated=$3 version=$4
 shift 4
 sources=("$@")
 zig=${SILKRUN_ZIG:-zig}
-ld64=${SILKRUN_LD64:-ld64.lld-14}
+ld64=${SILKRUN_LD64:-ld64.lld-16}
 lipo=${SILKRUN_LIPO:-llvm-lipo-14}
 jobs=${SILKRUN_JOBS:-5}
 zig_lib=$(dirname "$(readlink -f "$zig")")/lib

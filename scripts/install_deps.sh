@@ -33,8 +33,9 @@ full_packages=(
   python3 python3-pefile
   fonts-dejavu-core
   git zip unzip
-  # the macOS bundle: LLVM's Mach-O linker, lipo, objdump and nm (zig comes from npm, below)
-  lld-14 llvm-14
+  # the macOS bundle: LLVM 16's Mach-O linker (zig 0.11's LLVM), and lipo,
+  # objdump and dwarfdump to join and check the slices (zig comes from npm, below)
+  lld-16 llvm-14
 )
 
 case "${1:-}" in

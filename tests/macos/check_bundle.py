@@ -2,14 +2,15 @@
 """Checks Qimlab_Silkrun.bundle as far as a Linux machine can: what a Mac's
 loader and an FFGL host read before a single instruction runs.
 
-usage: check_bundle.py BUNDLE VERSION [OBJDUMP LIPO]
+usage: check_bundle.py BUNDLE VERSION [OBJDUMP LIPO DWARFDUMP]
 
 For the Info.plist and for each slice of the universal binary: the CPU, the
 file type (MH_BUNDLE), the minimum macOS, the libraries it loads (libSystem
 only: OpenGL is opened at run time), what it exports (plugMain and
 SetLogCallback, nothing of the statically linked C++ runtime), where every
-imported symbol comes from, and the code signature Apple Silicon insists on,
-its page hashes checked against the bytes.
+imported symbol comes from, that each unwind entry starts where a function
+does, and the code signature Apple Silicon insists on, its page hashes
+checked against the bytes.
 """
 import hashlib
 import os
@@ -109,6 +110,21 @@ def signature_faults(image):
     return faults
 
 
+def unwind_faults(objdump, dwarfdump, binary, arch):
+    """Unwind entries (__eh_frame) whose code address is not a function's
+    start: a linker that moves the code without them leaves C++ exceptions
+    unwinding by rules written for other code, which ends the host process."""
+    frames = run(dwarfdump, "--eh-frame", f"--arch={arch}", binary)
+    entries = {int(pc, 16) for pc in re.findall(r"FDE cie=\S+ pc=([0-9a-f]+)\.\.", frames)}
+    starts = run(objdump, "--macho", "--function-starts", f"--arch={arch}", binary)
+    functions = {int(address, 16) for address in re.findall(r"^([0-9a-f]{8,})$", starts, re.M)}
+    stray = sorted(entries - functions)
+    if stray:
+        return [f"{len(stray)} of {len(entries)} unwind entries start at no function "
+                f"(first at {stray[0]:#x})"]
+    return []
+
+
 def check_slice(objdump, binary, arch, minimum):
     faults = []
     header = run(objdump, "--macho", "--private-header", f"--arch={arch}", binary).splitlines()[-1]
@@ -166,11 +182,12 @@ def check_slice(objdump, binary, arch, minimum):
 
 
 def main():
-    if len(sys.argv) not in (3, 5):
+    if len(sys.argv) not in (3, 6):
         print(__doc__, file=sys.stderr)
         return 2
     bundle, version = sys.argv[1:3]
-    objdump, lipo = sys.argv[3:5] if len(sys.argv) == 5 else ("llvm-objdump-14", "llvm-lipo-14")
+    objdump, lipo, dwarfdump = (sys.argv[3:6] if len(sys.argv) == 6 else
+                                ("llvm-objdump-14", "llvm-lipo-14", "llvm-dwarfdump-14"))
     faults = []
     with open(os.path.join(bundle, "Contents", "Info.plist"), "rb") as f:
         info = plistlib.load(f)
@@ -195,6 +212,8 @@ def main():
             faults += [f"{arch}: {fault}" for fault in
                        check_slice(objdump, binary, arch, info.get("LSMinimumSystemVersion"))]
             faults += [f"{arch}: {fault}" for fault in signature_faults(images[arch])]
+            faults += [f"{arch}: {fault}" for fault in
+                       unwind_faults(objdump, dwarfdump, binary, arch)]
     for fault in faults:
         print("FAIL:", fault)
     if not faults:
