@@ -70,9 +70,9 @@ def wide_cases(lib):
     )
 
 
-def render(lib, settings, out_dir, size, frames, extra=(), fxhost=FXHOST):
-    args = [fxhost, "render", lib, "--size", size, "--frames", str(frames), "--fps", "30",
-            "--output", os.path.join(out_dir, "f%03d.pam")] + list(extra)
+def render(lib, settings, out_dir, size, frames, extra=(), fxhost=None):
+    args = [fxhost or FXHOST, "render", lib, "--size", size, "--frames", str(frames),
+            "--fps", "30", "--output", os.path.join(out_dir, "f%03d.pam")] + list(extra)
     for s in settings:
         args += ["--set", s]
     subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -97,7 +97,7 @@ SIZE = "320x180"
 FRAMES = 6
 
 
-def compare_cases(old, new, size=SIZE, frames=FRAMES, cases=None, old_fxhost=FXHOST):
+def compare_cases(old, new, size=SIZE, frames=FRAMES, cases=None, old_fxhost=None):
     """Yields (label, largest byte difference) for each case, rendered through both builds;
     by default every stage case and every wide case of the new build."""
     if cases is None:
@@ -122,20 +122,25 @@ def table_row(label, frames, diff):
 
 
 def main():
+    global FXHOST
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("old")
     parser.add_argument("new")
     parser.add_argument("--size", default=SIZE)
     parser.add_argument("--frames", type=int, default=FRAMES)
     parser.add_argument("--tolerance", type=int, default=0)
-    parser.add_argument("--old-fxhost", default=FXHOST,
-                        help="the fxhost that renders OLD (default: this tree's)")
+    parser.add_argument("--fxhost", default=FXHOST,
+                        help="the fxhost that renders NEW, and OLD unless --old-fxhost "
+                             "(default: this tree's build/)")
+    parser.add_argument("--old-fxhost", help="the fxhost that renders OLD")
     args = parser.parse_args()
+    # A build folder other than build/ (the suite's) names its own host.
+    FXHOST = args.fxhost
 
     failed = False
     print("\n".join(table_header()))
     for label, diff in compare_cases(args.old, args.new, args.size, args.frames,
-                                     old_fxhost=args.old_fxhost):
+                                     old_fxhost=args.old_fxhost or args.fxhost):
         failed |= diff > args.tolerance
         print(table_row(label, args.frames, diff), flush=True)
     sys.exit(1 if failed else 0)

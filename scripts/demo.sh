@@ -2,12 +2,12 @@
 # Builds the Linux plug-in and fxhost (installing only what they need) and
 # renders the demo: the built-in performer at 1280x720 for four seconds at the
 # default settings, "Auto Morph" included, as a video and a contact sheet.
-# `scripts/build.sh` builds the rest (Windows, OBS, sanitizers, tests).
+# `scripts/build.sh` builds the rest (Windows, macOS, OBS, sanitizers, tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh --demo
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSILKRUN_TESTS=OFF -DSILKRUN_WINDOWS=OFF \
-  -DSILKRUN_SANITIZER_STAGE=OFF -DSILKRUN_PROFILE_STAGE=OFF >/dev/null
+  -DSILKRUN_MACOS=OFF -DSILKRUN_SANITIZER_STAGE=OFF -DSILKRUN_PROFILE_STAGE=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target Qimlab_Silkrun fxhost
 mkdir -p out
 ./build/host/fxhost render build/Qimlab_Silkrun.so \

@@ -4,6 +4,7 @@
 #   dist/Silkrun-VERSION-windows-x64.zip
 #   dist/Silkrun-VERSION-linux-x86_64.tar.gz  (with the OBS filter and its installer)
 #   dist/Silkrun-VERSION-web.zip  (the page: serve its folder, open it in a browser)
+#   dist/Silkrun-VERSION-macos-universal.zip  (Qimlab_Silkrun.bundle, arm64 and x86_64)
 #   dist/SHA256SUMS
 # VERSION is the project's CMake version, as `fxhost --version` prints it.
 #
@@ -27,10 +28,10 @@ stamp=$(git -C "$root" log -1 --format=%ct HEAD)
 echo "== building (this takes several minutes)"
 cmake -S "$work/src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DSILKRUN_TESTS=OFF \
   -DSILKRUN_SANITIZER_STAGE=OFF -DSILKRUN_PROFILE_STAGE=OFF -DSILKRUN_BUILD_TREE_PATHS=OFF \
-  -DSILKRUN_WINDOWS=ON -DSILKRUN_OBS_PLUGIN_DIR="$work/obs-plugins" \
+  -DSILKRUN_WINDOWS=ON -DSILKRUN_MACOS=ON -DSILKRUN_OBS_PLUGIN_DIR="$work/obs-plugins" \
   >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
 cmake --build "$work/build" -j"$jobs" \
-  --target Qimlab_Silkrun fxhost obs-ffgl-host silkrun_windows silkrun_web \
+  --target Qimlab_Silkrun fxhost obs-ffgl-host silkrun_windows silkrun_web silkrun_macos \
   >"$work/build.log" || { tail -50 "$work/build.log"; exit 1; }
 # The OBS module folder as OBS loads it, laid out by the build's own install rule.
 cmake --install "$work/build" --component obs >"$work/install.log" \
@@ -61,8 +62,9 @@ stage_documents() {
 windows=Silkrun-$version-windows-x64
 linux=Silkrun-$version-linux-x86_64
 web=Silkrun-$version-web
+macos=Silkrun-$version-macos-universal
 stage="$work/stage"
-mkdir -p "$stage/$windows" "$stage/$linux" "$stage/$web"
+mkdir -p "$stage/$windows" "$stage/$linux" "$stage/$web" "$stage/$macos"
 
 cp "$work/build/windows/Qimlab_Silkrun.dll" "$work/build/windows/fxhost.exe" "$stage/$windows/"
 stage_documents "$stage/$windows"
@@ -79,14 +81,18 @@ stage_documents "$stage/$linux"
 cp -R "$work/build/web/page/." "$stage/$web/"
 cp "$work/src/LICENSE" "$stage/$web/"
 
+cp -R "$work/build/macos/Qimlab_Silkrun.bundle" "$stage/$macos/"
+stage_documents "$stage/$macos"
+
 find "$stage" -exec touch -h -d "@$stamp" {} +
 mkdir -p "$dist"
-rm -f "$dist/$windows.zip" "$dist/$linux.tar.gz" "$dist/$web.zip" "$dist/SHA256SUMS"
+rm -f "$dist/$windows.zip" "$dist/$linux.tar.gz" "$dist/$web.zip" "$dist/$macos.zip" "$dist/SHA256SUMS"
 (cd "$stage" && find "$windows" | LC_ALL=C sort | zip -q -X -D "$dist/$windows.zip" -@)
 (cd "$stage" && find "$web" | LC_ALL=C sort | zip -q -X -D "$dist/$web.zip" -@)
+(cd "$stage" && find "$macos" | LC_ALL=C sort | zip -q -X -D "$dist/$macos.zip" -@)
 tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" -cf - "$linux" \
   | gzip -n -9 >"$dist/$linux.tar.gz"
-(cd "$dist" && sha256sum "$windows.zip" "$linux.tar.gz" "$web.zip" >SHA256SUMS)
+(cd "$dist" && sha256sum "$windows.zip" "$linux.tar.gz" "$web.zip" "$macos.zip" >SHA256SUMS)
 
 echo "== Silkrun $version"
-(cd "$dist" && ls -l "$windows.zip" "$linux.tar.gz" "$web.zip" SHA256SUMS)
+(cd "$dist" && ls -l "$windows.zip" "$linux.tar.gz" "$web.zip" "$macos.zip" SHA256SUMS)

@@ -8,7 +8,9 @@
 # the Linux binaries need no library beyond the C and C++ runtimes and GL, and
 # INSTALL.txt states the glibc they need; install-obs.sh installs the OBS
 # filter into a home of its own, real OBS records the effect with it, and the
-# uninstall removes it; the packaged DLL's version resource and tables are right.
+# uninstall removes it; the packaged DLL's version resource and tables are right;
+# the Mac zip's bundle is the universal MH_BUNDLE its own check wants, and its
+# INSTALL.txt says how to install it and that no Mac has run it yet.
 #
 # usage: check_package.sh REPOSITORY PICTURE_TOOL OBS XVFB
 set -euo pipefail
@@ -33,16 +35,19 @@ SILKRUN_DIST="$work/dist" bash "$work/clone/scripts/package.sh" >"$work/package.
 cd "$work/dist"
 shopt -s nullglob
 zips=(Silkrun-*-windows-x64.zip) tars=(Silkrun-*-linux-x86_64.tar.gz) webs=(Silkrun-*-web.zip)
-[ ${#zips[@]} -eq 1 ] && [ ${#tars[@]} -eq 1 ] && [ ${#webs[@]} -eq 1 ] \
+maczips=(Silkrun-*-macos-universal.zip)
+[ ${#zips[@]} -eq 1 ] && [ ${#tars[@]} -eq 1 ] && [ ${#webs[@]} -eq 1 ] && [ ${#maczips[@]} -eq 1 ] \
   || fail "want one archive of each kind: $(ls)"
 version=${zips[0]#Silkrun-}
 version=${version%-windows-x64.zip}
-[ "${tars[0]}" = "Silkrun-$version-linux-x86_64.tar.gz" ] || fail "archives disagree on the version"
-[ "${webs[0]}" = "Silkrun-$version-web.zip" ] || fail "the web archive disagrees on the version"
-diff <(printf '%s\n' "${tars[0]}" "${zips[0]}" "${webs[0]}" SHA256SUMS | LC_ALL=C sort) \
-     <(ls | LC_ALL=C sort) || fail "dist/ should hold the three archives and SHA256SUMS, nothing else"
+[ "${tars[0]}" = "Silkrun-$version-linux-x86_64.tar.gz" ] \
+  && [ "${webs[0]}" = "Silkrun-$version-web.zip" ] \
+  && [ "${maczips[0]}" = "Silkrun-$version-macos-universal.zip" ] \
+  || fail "archives disagree on the version"
+diff <(printf '%s\n' "${tars[0]}" "${zips[0]}" "${webs[0]}" "${maczips[0]}" SHA256SUMS | LC_ALL=C sort) \
+     <(ls | LC_ALL=C sort) || fail "dist/ should hold the four archives and SHA256SUMS, nothing else"
 sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not verify"
-[ "$(wc -l <SHA256SUMS)" -eq 3 ] || fail "SHA256SUMS should list every archive"
+[ "$(wc -l <SHA256SUMS)" -eq 4 ] || fail "SHA256SUMS should list the four archives"
 
 # expected FOLDER BINARY...: the sorted file list of a package.
 expected() {
@@ -54,6 +59,7 @@ expected() {
 }
 windows=Silkrun-$version-windows-x64
 linux=Silkrun-$version-linux-x86_64
+macos=Silkrun-$version-macos-universal
 diff -u <(expected "$windows" Qimlab_Silkrun.dll fxhost.exe) \
         <(unzip -Z1 "${zips[0]}" | grep -v '/$' | LC_ALL=C sort) || fail "the zip's files differ"
 obs_module=obs-ffgl-host
@@ -62,6 +68,9 @@ diff -u <(expected "$linux" Qimlab_Silkrun.so fxhost install-obs.sh \
             "$obs_module/bin/64bit/parameter-descriptions.json" \
             $(git -C "$repo" ls-files obs/data | sed "s|^obs/|$obs_module/|")) \
         <(tar -tzf "${tars[0]}" | grep -v '/$' | LC_ALL=C sort) || fail "the tarball's files differ"
+bundle=Qimlab_Silkrun.bundle
+diff -u <(expected "$macos" "$bundle/Contents/Info.plist" "$bundle/Contents/MacOS/Qimlab_Silkrun") \
+        <(unzip -Z1 "${maczips[0]}" | grep -v '/$' | LC_ALL=C sort) || fail "the Mac zip's files differ"
 
 web=Silkrun-$version-web
 diff -u <({ for f in index.html silkrun.js silkrun.wasm silkrun_page.js silkrun_page.css \
@@ -73,7 +82,17 @@ mkdir "$work/unpacked"
 unzip -q "${zips[0]}" -d "$work/unpacked"
 unzip -q "${webs[0]}" -d "$work/unpacked"
 tar -xzf "${tars[0]}" -C "$work/unpacked"
+unzip -q "${maczips[0]}" -d "$work/unpacked"
 cd "$work/unpacked"
+
+python3 "$here/../macos/check_bundle.py" "$macos/$bundle" "$version" \
+  || fail "the packaged bundle is not what a Mac host loads"
+[ -x "$macos/$bundle/Contents/MacOS/Qimlab_Silkrun" ] || fail "the Mac binary lost its executable bit"
+grep -qF 'xattr -dr com.apple.quarantine Qimlab_Silkrun.bundle' "$macos/INSTALL.txt" \
+  || fail "INSTALL.txt does not say how to clear the quarantine"
+grep -q 'Extra Effects' "$macos/INSTALL.txt" || fail "INSTALL.txt names no Resolume folder"
+grep -q 'has not yet been run on a Mac' <(tr -s ' \n' ' ' <"$macos/INSTALL.txt") \
+  || fail "INSTALL.txt does not say the Mac build is unproven on a Mac"
 
 [ "$("$linux/fxhost" --version)" = "fxhost $version" ] || fail "fxhost --version is not $version"
 
@@ -132,7 +151,7 @@ python3 "$here/../obs/obs_recording_test.py" effect --obs "$obs" --xvfb "$xvfb" 
   || fail "OBS did not record the effect with the filter from the archive"
 grep -q 'Qimlab' "$windows/LICENSE" || fail "LICENSE names no copyright holder"
 # The guide opens from the unpacked folder: every strip it shows is beside it.
-for folder in "$windows" "$linux"; do
+for folder in "$windows" "$linux" "$macos"; do
   grep -q 'guide.html' "$folder/INSTALL.txt" || fail "$folder/INSTALL.txt does not point to guide.html"
   for picture in $(grep -o 'src="guide/[^"]*"' "$folder/guide.html" | sed 's/src="//; s/"$//'); do
     [ -f "$folder/$picture" ] || fail "$folder/guide.html shows $picture, which is not in the package"
@@ -147,4 +166,4 @@ done
 
 "$here/../windows/check_version_resource.py" "$windows/Qimlab_Silkrun.dll" "$linux/fxhost"
 bash "$repo/scripts/check_dll_tables.sh" "$windows/Qimlab_Silkrun.dll"
-echo "PASS: $windows.zip, $linux.tar.gz and $web.zip hold exactly the release"
+echo "PASS: $windows.zip, $linux.tar.gz, $web.zip and $macos.zip hold exactly the release"

@@ -48,6 +48,21 @@ RunResult RunCommand(const std::string& command) {
     return result;
 }
 
+// What macOS's own GLSL compiler holds a text to beyond the reference compiler,
+// or "" when the text keeps to it. OpenGL 4.1 core is macOS's ceiling and its
+// compiler takes nothing but the exact directive as the first line (no later
+// version, no compatibility profile, not even a comment before it); its core
+// profile offers no GLSL extension a shader here could lean on, so any
+// #extension is one a Mac would refuse or silently lack.
+std::string MacOSRuleFaults(const std::string& text) {
+    std::string faults;
+    if (text.compare(0, 18, "#version 410 core\n") != 0)
+        faults += "the first line is not exactly #version 410 core; ";
+    if (text.find("#version", 1) != std::string::npos) faults += "a second #version; ";
+    if (text.find("#extension") != std::string::npos) faults += "an #extension; ";
+    return faults;
+}
+
 // A scratch folder of stage files, removed with the fixture.
 class ReferenceCompiler : public ::testing::Test {
 protected:
@@ -96,6 +111,11 @@ TEST_P(ReferenceCompilerStage, CompilesAsGLSL410) {
     const RunResult run = RunCommand("glslangValidator '" + file + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+}
+
+TEST_P(ReferenceCompilerStage, KeepsToMacOSGLSL410) {
+    const StageText& stage = GetParam();
+    EXPECT_EQ(MacOSRuleFaults(fx::ExpandIncludes(stage.text, SilkrunPieces())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,6 +195,7 @@ TEST_P(ReferenceCompilerVariants, EveryStageSetLinks) {
         const RunResult run = RunCommand("glslangValidator -l '" + vertex + "' '" + fragment + "'");
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output.find("WARNING"), std::string::npos) << run.output;
+        EXPECT_EQ(MacOSRuleFaults(fx::ExpandIncludes(text.c_str(), SilkrunPieces())), "");
     }
 }
 
@@ -216,6 +237,19 @@ TEST_F(ReferenceCompiler, RejectsAnImplicitConversionAsES) {
         "#version 410 core\nout vec4 fragColor;\nvoid main() { float a = 1; fragColor = "
         "vec4(a); }\n");
     EXPECT_NE(run.exitCode, 0) << run.output;
+}
+
+// Each of these the reference compiler takes, and a Mac does not.
+TEST(MacOSRules, RejectWhatAMacRefuses) {
+    const char* const kRefused[] = {
+        "#version 330 core\nvoid main() {}\n",
+        "#version 410\nvoid main() {}\n",
+        "#version 420 core\nvoid main() {}\n",
+        "// pass\n#version 410 core\nvoid main() {}\n",
+        "#version 410 core\n#extension GL_ARB_shading_language_420pack : require\nvoid main() {}\n",
+    };
+    for (const char* text : kRefused) EXPECT_NE(MacOSRuleFaults(text), "") << text;
+    EXPECT_EQ(MacOSRuleFaults("#version 410 core\nvoid main() {}\n"), "");
 }
 
 TEST_F(ReferenceCompiler, RejectsAMismatchedVarying) {
