@@ -26,6 +26,9 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Real OBS, its configuration and a virtual X server, as its own tests run them.
+sys.path.insert(0, os.path.join(HERE, "..", "obs"))
+import obs_recording_test as obs_run  # noqa: E402
 FIRST_BPM, THEN_BPM = 128.0, 140.0
 SWITCH_AFTER = 7.0  # seconds after the front end joined, the DJ's second tempo
 VIEW_FRAMES = 450   # at a thirtieth of a second each: at least 15 s
@@ -66,20 +69,6 @@ def loopback_with_multicast():
         result = subprocess.run(cmd, capture_output=True, text=True)
         if result.returncode != 0:
             fail("%s: %s" % (" ".join(cmd), result.stderr.strip()))
-
-
-def start_xvfb(xvfb):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        display = f.readline().strip()
-    if not display:
-        server.kill()
-        fail("Xvfb did not start")
-    return server, ":" + display
 
 
 def start_dj(args):
@@ -183,7 +172,7 @@ def check_by_hand(work, told):
 
 
 def run_view(args):
-    xvfb, display = start_xvfb(args.xvfb)
+    xvfb, display = obs_run.start_xvfb(args)
     dj, out = start_dj(args)
     try:
         env = {k: v for k, v in os.environ.items() if not k.startswith("FXQIM_")}
@@ -212,8 +201,6 @@ def run_view(args):
 
 
 def run_obs(args):
-    sys.path.insert(0, os.path.join(HERE, "..", "obs"))
-    import obs_recording_test as obs_run
     home = os.path.join(args.work, "home")
     record_dir = os.path.join(args.work, "recordings")
     os.makedirs(home)
