@@ -85,6 +85,14 @@ LinkMoment LinkSession::Now() const {
     return m;
 }
 
+void LinkSession::ProposeTempo(double bpm) {
+    if (!peer_) return;
+    ableton::Link& link = peer_->link;
+    ableton::Link::SessionState state = link.captureAppSessionState();
+    state.setTempo(bpm, link.clock().micros());
+    link.commitAppSessionState(state);
+}
+
 #else
 
 struct LinkSession::Peer {};
@@ -97,6 +105,8 @@ bool LinkSession::Join(double, std::string* error) {
 }
 
 LinkMoment LinkSession::Now() const { return LinkMoment(); }
+
+void LinkSession::ProposeTempo(double) {}
 
 #endif
 

@@ -1,9 +1,9 @@
 #pragma once
 // An Ableton Link session as the show core's music: the tempo and the bar
 // that the session's other peers (a DJ's software, a drum machine) play, with
-// bars of four so our downbeats are theirs. The view and the OBS filter only
-// follow: the session's tempo is the DJ's to set, so nothing here ever changes
-// it. Joining needs Ableton Link's headers at build time; without them
+// bars of four so our downbeats are theirs. A tempo the VJ types or taps is
+// proposed to the session, as any Link peer may, so the room plays it.
+// Joining needs Ableton Link's headers at build time; without them
 // Available() is false and Join fails with why.
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +59,8 @@ public:
     bool Join(double bpm, std::string* error);
     // The session now, on Link's clock. Any thread.
     LinkMoment Now() const;
+    // Proposes bpm to the session from now on, its bar kept where it is.
+    void ProposeTempo(double bpm);
 
     // A session sends no sound.
     void Hear(const float*, std::size_t, double) override {}

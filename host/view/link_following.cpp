@@ -58,3 +58,12 @@ void LinkFollowing::TookTempoByHand(bool wasFollowing) {
     say_("tempo by hand; " + WithKeys("follow Link", ViewAction::kToggleFollowAudio) +
          " gives the beat back to the Link session");
 }
+
+bool LinkFollowing::Propose(double bpm) {
+    if (!session_ || !show_.following()) return false;
+    session_->ProposeTempo(bpm);
+    char said[80];
+    std::snprintf(said, sizeof said, "proposed %.1f BPM to the Link session", bpm);
+    say_(said);
+    return true;
+}

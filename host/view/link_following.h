@@ -26,11 +26,14 @@ public:
     bool SetFollowing(bool on, std::string* error);
     // A tap or a typed tempo took the beat: says how to give it back.
     void TookTempoByHand(bool wasFollowing);
+    // A tempo typed or tapped while the session leads: proposed to it, so
+    // every peer plays it; false when the session does not lead.
+    bool Propose(double bpm);
 
 private:
     ShowCore& show_;
     HeardBeat& heard_;
     Say say_;
-    const LinkSession* session_ = nullptr;  // owned by the show core
+    LinkSession* session_ = nullptr;  // owned by the show core
     LinkTold told_;
 };

@@ -53,18 +53,29 @@ bool LiveView::Perform(const ViewAction& a, std::string* error) {
             }
             if (error) *error = UnknownParam(params_, a.text);
             return false;
-        // A tempo given by hand wins over the music's until following is switched back on.
-        // A Link session's too: its tempo is the DJ's, shared by every peer, so
-        // the view never proposes one to it; the hand takes the beat instead.
+        // A tempo given by hand wins over the music's until following is
+        // switched back on; a Link session is told it instead, as any peer may.
         case ViewAction::kTap: {
             const bool following = show_.following();
+            const double before = show_.tempo().bpm();
             show_.Tap(glfwGetTime(), clock_.time());
+            // Following a Link session, the taps' tempo goes to the session
+            // (once there is one: the first tap only marks the downbeat).
+            if (following && link_.open()) {
+                show_.SetFollowing(true);
+                if (show_.tempo().bpm() != before) link_.Propose(show_.tempo().bpm());
+                return true;
+            }
             TookTempoByHand(following);
             return true;
         }
         case ViewAction::kBpm: {
             // A tempo outside the range is a field half typed: nothing changes yet.
             const bool following = show_.following();
+            if (following && link_.open()) {
+                if (show_.SetTempo(a.number)) link_.Propose(a.number);
+                return true;
+            }
             if (show_.TypeTempo(a.number)) TookTempoByHand(following);
             return true;
         }

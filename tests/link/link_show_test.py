@@ -14,8 +14,8 @@ The DJ plays 128 BPM, and 140 a few seconds after the front end joined.
         a second): the view tells both tempos on standard error, and every
         beat it sent, at 128 and at 140, has the tempo and the bar the DJ's
         session had at that moment, which follows from the DJ's anchors. A
-        tempo typed midway takes the beat by hand without reaching the
-        session (the DJ sees no other tempo), and follow-link gives it back.
+        tempo typed midway is proposed to the session (the DJ sees it, and
+        holds its own), and the view follows the session on.
   obs   real OBS under Xvfb, its "FFGL Effect" filter on Silkrun set to take
         its beat from Ableton Link: OBS's log tells both tempos and the peer.
 """
@@ -155,20 +155,21 @@ def check_beats_sent(work, anchors):
 
 
 def check_by_hand(work, told):
-    """The typed tempo was sent, never proposed to the session, then given back."""
+    """The typed tempo reached the session, and the view followed it on."""
+    with open(os.path.join(work, "dj.txt")) as f:
+        foreign = [float(line.split()[2]) for line in f if line.startswith("foreign tempo")]
+    if not any(abs(t - BY_HAND_BPM) < 0.05 for t in foreign):
+        fail("the tempo typed, %.1f BPM, never reached the session (the DJ saw %s)"
+             % (BY_HAND_BPM, foreign))
+    if "proposed %.1f BPM to the Link session" % BY_HAND_BPM not in told:
+        fail("the view did not say it proposed the tempo:\n" + told)
+    if "tempo by hand" in told:
+        fail("the typed tempo took the beat from the session:\n" + told)
     with open(os.path.join(work, "beats.txt")) as f:
         tempos = [float(line.split()[1]) for line in f]
-    by_hand = [i for i, t in enumerate(tempos) if abs(t - BY_HAND_BPM) < 0.05]
-    if not by_hand:
-        fail("the tempo typed, %.1f BPM, was never sent" % BY_HAND_BPM)
-    if not any(abs(t - THEN_BPM) < 0.05 for t in tempos[by_hand[-1]:]):
-        fail("follow-link did not give the beat back to the session")
-    if "gives the beat back to the Link session" not in told:
-        fail("the view did not say how to give the beat back:\n" + told)
-    with open(os.path.join(work, "dj.txt")) as f:
-        foreign = [line.strip() for line in f if line.startswith("foreign tempo")]
-    if foreign:
-        fail("the session was proposed another tempo: %s" % foreign)
+    # The DJ holds its own tempo: the session, and the view, go back to it.
+    if abs(tempos[-1] - THEN_BPM) > 0.05:
+        fail("after the proposal the view did not follow the session's %.1f BPM" % THEN_BPM)
 
 
 def run_view(args):
