@@ -1,5 +1,7 @@
 #include "host/core/link_session.h"
 
+#include "host/core/tempo_range.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -18,7 +20,9 @@ __asm__(".symver _ZNSt18condition_variable4waitERSt11unique_lockISt5mutexE,"
 
 HeardMusic HeardOfLink(const LinkMoment& m) {
     HeardMusic heard;
-    if (m.peers == 0 || !(m.bpm > 0.0)) return heard;
+    // A session at a tempo no show plays (Link allows up to 999 BPM) is not
+    // followed: the beat falls back as for music that stops.
+    if (m.peers == 0 || !kTempoRange.Holds(m.bpm)) return heard;
     heard.heard = true;
     heard.beat = HostBeat{static_cast<float>(m.bpm),
                           BarPhaseOfBars(m.beatPhase / LinkSession::kQuantum)};
@@ -44,7 +48,10 @@ std::string LinkPeers(std::size_t peers) {
 std::string LinkTempoLine(const LinkMoment& m) {
     char tempo[48];
     std::snprintf(tempo, sizeof tempo, "Link tempo %.1f BPM, ", m.bpm);
-    return tempo + LinkPeers(m.peers);
+    std::string line = tempo + LinkPeers(m.peers);
+    if (m.peers > 0 && !kTempoRange.Holds(m.bpm))
+        line += "; not followed, outside " + kTempoRange.Text() + ": the fixed tempo leads";
+    return line;
 }
 
 bool LinkTold::Update(const LinkMoment& m) {

@@ -21,8 +21,9 @@ struct LinkMoment {
     std::int64_t micros = 0; // Link's clock, when it was read
 };
 
-// Heard and sure while another peer plays; with nobody else the session's
-// tempo is only our own, so the music is gone and the core's fallback leads.
+// Heard and sure while another peer plays a tempo in kTempoRange; with nobody
+// else the session's tempo is only our own, so the music is gone and the
+// core's fallback leads, as it does for a session at an absurd tempo.
 HeardMusic HeardOfLink(const LinkMoment& m);
 // The same moment as a panel or status line shows music heard.
 BeatInfo BeatInfoOfLink(const LinkMoment& m);

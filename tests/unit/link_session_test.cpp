@@ -27,6 +27,8 @@ TEST(LinkTold, TellsEachChangeOnce) {
         {{0, 140.0, 1.0, 0}, true, ""},  // everyone left
         {{0, 90.0, 1.0, 0}, false, ""},  // our own tempo alone is not the session's news
         {{1, 140.0, 1.0, 0}, true, "Link tempo 140.0 BPM, 1 peer"},  // back, at the tempo last told
+        {{1, 900.0, 1.0, 0}, true,
+         "Link tempo 900.0 BPM, 1 peer; not followed, outside 20 to 400 BPM: the fixed tempo leads"},
     };
     LinkTold told;
     for (std::size_t i = 0; i < steps.size(); ++i) {

@@ -180,6 +180,8 @@ TEST(ShowCore, TheBeatSentFromALinkSession) {
         {"the peers leave: the session's bar carries on at its tempo", 90.0, {{0.0, dj}, {3.0, alone}},
          {{2.0, {BeatSent::kMusic, 128.0f, 0.5f}},
           {3.0 + beat128, {BeatSent::kTempo, 128.0f, 0.5f + 0.25f * (1.0f + static_cast<float>(128.0 / 60.0))}}}},
+        {"a session at a tempo no show plays is not followed", 90.0, {{0.0, dj}, {1.0, {1, 900.0, 0.0, 0}}},
+         {{0.5, {BeatSent::kMusic, 128.0f}}, {1.5, {BeatSent::kTempo, 128.0f}}}},
         {"a typed tempo takes the beat; following gives it back", 0.0, {{0.0, dj}},
          {{1.0, {BeatSent::kMusic, 128.0f, 0.5f}},
           {2.0, {BeatSent::kTempo, 100.0f}, [](ShowCore& c) { EXPECT_TRUE(c.TypeTempo(100.0)); }},
