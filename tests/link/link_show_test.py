@@ -229,10 +229,11 @@ def run_obs(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["view", "obs"])
+    parser.add_argument("case", choices=["view", "obs", "threads"])
     for option in ["dj", "xvfb", "work"]:
         parser.add_argument("--" + option, required=True)
-    for option in ["fxhost", "effect", "obs", "module", "module-data", "plugin", "picture-tool"]:
+    for option in ["fxhost", "effect", "obs", "module", "module-data", "plugin", "picture-tool",
+                   "program"]:
         parser.add_argument("--" + option)
     args = parser.parse_args()
     if NAMESPACE_MARK not in os.environ:
@@ -245,6 +246,9 @@ def main():
     loopback_with_multicast()
     if args.case == "view":
         run_view(args)
+    elif args.case == "threads":
+        # Two sessions in one program, under ThreadSanitizer.
+        sys.exit(subprocess.run([args.program]).returncode)
     else:
         run_obs(args)
     print("ok")

@@ -1,0 +1,75 @@
+// Two Link sessions in one process, as the view's render and UI threads use
+// them: one thread reads the beat each "frame", another proposes tempos, a
+// third reads the session for a status line, while Link's own threads find
+// the other peer and carry the tempo across. Built with ThreadSanitizer, and
+// run only inside the network namespace the Link tests make (Link
+// multicasts): any race fails the run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "host/core/link_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool Within(Clock::time_point deadline, const std::function<bool()>& done) {
+    while (Clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+TEST(LinkThreads, FramesProposalsAndStatusLinesRunTogether) {
+    if (!std::getenv("SILKRUN_LINK_NAMESPACE")) GTEST_SKIP() << "only inside the Link tests' namespace";
+    LinkSession dj, view;
+    std::string error;
+    ASSERT_TRUE(dj.Join(128.0, &error)) << error;
+    ASSERT_TRUE(view.Join(120.0, &error)) << error;
+    ASSERT_TRUE(Within(Clock::now() + std::chrono::seconds(10), [&] { return view.Now().peers > 0; }))
+        << "the two sessions never met";
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread render([&] {
+        while (!stop) {
+            const HeardMusic heard = view.At(0.0);
+            if (heard.beat) {
+                EXPECT_TRUE(heard.beat->barPhase >= 0.0f && heard.beat->barPhase < 1.0f);
+            }
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::thread status([&] {
+        while (!stop) {
+            (void)view.Latest();
+            (void)view.SinceBeat(0.0);
+            (void)LinkTempoLine(view.LatestMoment());
+            std::this_thread::sleep_for(std::chrono::milliseconds(7));
+        }
+    });
+    // A tempo proposed by one peer reaches the other.
+    view.ProposeTempo(140.0);
+    EXPECT_TRUE(Within(Clock::now() + std::chrono::seconds(5), [&] { return std::fabs(dj.Now().bpm - 140.0) < 0.01; }))
+        << "the proposal did not reach the other peer: " << dj.Now().bpm;
+    dj.ProposeTempo(100.0);
+    EXPECT_TRUE(Within(Clock::now() + std::chrono::seconds(5), [&] { return std::fabs(view.Now().bpm - 100.0) < 0.01; }))
+        << "the other peer's tempo did not arrive: " << view.Now().bpm;
+    // And a while more of frames and status lines beside Link's threads.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    stop = true;
+    render.join();
+    status.join();
+    EXPECT_GT(frames.load(), 10);
+}
+
+}  // namespace
