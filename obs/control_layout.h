@@ -23,6 +23,9 @@ struct Control {
     std::string help;   // what the control does, from the descriptions file; may be empty
 };
 
+// How many parameters a control sets: a colour's three, else one.
+inline std::size_t ControlParts(const Control& c) { return c.kind == ControlKind::Colour ? 3 : 1; }
+
 // The controls in parameter order, but for those that hold no value (events,
 // text, file and buffer parameters): an OBS setting is a value, never a
 // trigger. Each takes its parameter's description as help (a colour: its red

@@ -10,36 +10,43 @@ float OptionIndex(const Control& c, const char* name) {
     return i < c.options.size() ? static_cast<float>(i) : c.defaults[0];
 }
 
-const char* DefaultOption(const Control& c) {
-    const std::size_t i = OptionAt(c.options, c.defaults[0]);
-    return i < c.options.size() ? c.options[i].c_str() : "";
+// OBS's setters of a setting's value, or of its default: one writer serves both.
+struct Setters {
+    void (*number)(obs_data_t*, const char*, double);
+    void (*whole)(obs_data_t*, const char*, long long);
+    void (*text)(obs_data_t*, const char*, const char*);
+    void (*flag)(obs_data_t*, const char*, bool);
+};
+const Setters kValues{obs_data_set_double, obs_data_set_int, obs_data_set_string, obs_data_set_bool};
+const Setters kDefaults{obs_data_set_default_double, obs_data_set_default_int, obs_data_set_default_string,
+                        obs_data_set_default_bool};
+
+// v: one value, or red, green and blue.
+void Write(obs_data_t* settings, const Control& c, const float v[3], const Setters& set) {
+    const char* key = c.key.c_str();
+    switch (c.kind) {
+        case ControlKind::Slider: set.number(settings, key, v[0]); break;
+        case ControlKind::Integer: set.whole(settings, key, std::llround(v[0])); break;
+        case ControlKind::Options: {
+            const std::size_t i = OptionAt(c.options, v[0]);
+            set.text(settings, key, i < c.options.size() ? c.options[i].c_str() : "");
+            break;
+        }
+        case ControlKind::Toggle: set.flag(settings, key, ToggleOn(v[0])); break;
+        case ControlKind::Colour: set.whole(settings, key, PackColour(v)); break;
+        case ControlKind::Event:
+        case ControlKind::None: break;
+    }
 }
 
 }  // namespace
 
 void SetControlDefaults(obs_data_t* settings, const std::vector<Control>& controls) {
-    for (const Control& c : controls) {
-        const char* key = c.key.c_str();
-        switch (c.kind) {
-            case ControlKind::Slider:
-                obs_data_set_default_double(settings, key, c.defaults[0]);
-                break;
-            case ControlKind::Integer:
-                obs_data_set_default_int(settings, key, std::llround(c.defaults[0]));
-                break;
-            case ControlKind::Options:
-                obs_data_set_default_string(settings, key, DefaultOption(c));
-                break;
-            case ControlKind::Toggle:
-                obs_data_set_default_bool(settings, key, ToggleOn(c.defaults[0]));
-                break;
-            case ControlKind::Colour:
-                obs_data_set_default_int(settings, key, PackColour(c.defaults));
-                break;
-            case ControlKind::Event:
-            case ControlKind::None: break;
-        }
-    }
+    for (const Control& c : controls) Write(settings, c, c.defaults, kDefaults);
+}
+
+void SetControlValue(obs_data_t* settings, const Control& c, const float v[3]) {
+    Write(settings, c, v, kValues);
 }
 
 std::vector<float> ReadControlValues(obs_data_t* settings, const std::vector<Control>& controls,
@@ -71,7 +78,7 @@ std::vector<float> ReadControlValues(obs_data_t* settings, const std::vector<Con
                 case ControlKind::None: break;
             }
         }
-        const std::size_t n = c.kind == ControlKind::Colour ? 3 : 1;
+        const std::size_t n = ControlParts(c);
         for (std::size_t k = 0; k < n; ++k)
             if (c.index + k < count) values[c.index + k] = set ? Conform(params[c.index + k], v[k]) : v[k];
     }

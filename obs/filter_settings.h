@@ -9,6 +9,8 @@
 
 // Makes every control's default the effect's default.
 void SetControlDefaults(obs_data_t* settings, const std::vector<Control>& controls);
+// Sets one control's value: v is one value, or a colour's red, green and blue.
+void SetControlValue(obs_data_t* settings, const Control& c, const float v[3]);
 
 // Values by parameter index (one per parameter of params); NaN where no
 // control sets one. A key the user never set gives the effect's exact

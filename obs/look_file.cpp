@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "host/core/look.h"
 #include "host/core/look_modulations.h"
@@ -12,31 +11,8 @@
 
 namespace {
 
-void SetControl(obs_data_t* settings, const Control& c, const std::vector<float>& values) {
-    const char* key = c.key.c_str();
-    const float v = values[c.index];
-    switch (c.kind) {
-        case ControlKind::Slider: obs_data_set_double(settings, key, v); break;
-        case ControlKind::Integer: obs_data_set_int(settings, key, std::llround(v)); break;
-        case ControlKind::Options: {
-            const std::size_t i = OptionAt(c.options, v);
-            if (i < c.options.size()) obs_data_set_string(settings, key, c.options[i].c_str());
-            break;
-        }
-        case ControlKind::Toggle: obs_data_set_bool(settings, key, ToggleOn(v)); break;
-        case ControlKind::Colour: {
-            if (c.index + 2 >= values.size()) break;
-            const float rgb[3] = {values[c.index], values[c.index + 1], values[c.index + 2]};
-            obs_data_set_int(settings, key, PackColour(rgb));
-            break;
-        }
-        case ControlKind::Event:
-        case ControlKind::None: break;
-    }
-}
-
 bool Named(const Look& look, const Control& c) {
-    const std::size_t parts = c.kind == ControlKind::Colour ? 3 : 1;
+    const std::size_t parts = ControlParts(c);
     for (const ParamSetting& s : look.settings)
         if (s.index >= c.index && s.index < c.index + parts) return true;
     return false;
@@ -61,8 +37,13 @@ bool LoadLook(const std::string& path, obs_data_t* settings, const std::vector<C
     for (std::size_t i = 0; i < now.size(); ++i)
         if (std::isnan(now[i])) now[i] = values[i];
     for (const ParamSetting& s : look.settings) now[s.index] = s.value;
-    for (const Control& c : controls)
-        if (Named(look, c)) SetControl(settings, c, now);
+    for (const Control& c : controls) {
+        if (!Named(look, c)) continue;
+        const std::size_t parts = ControlParts(c);
+        float v[3] = {};
+        for (std::size_t k = 0; k < parts && c.index + k < now.size(); ++k) v[k] = now[c.index + k];
+        SetControlValue(settings, c, v);
+    }
     WriteModulationSlots(settings, mappings);
     return true;
 }

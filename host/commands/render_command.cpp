@@ -105,8 +105,10 @@ FrameInputs RenderShow::Frame(double t, const std::vector<ParamSetting>& setting
         char cell[32];
         std::snprintf(cell, sizeof cell, "%.6f", t);
         *log_ << cell;
-        for (float level : core_.levels()) {
-            std::snprintf(cell, sizeof cell, ",%.6f", level);
+        // The columns LogTo names: each level a control can follow.
+        for (const ModulationSource& s : ModulationSources()) {
+            if (!s.fromMusic) continue;
+            std::snprintf(cell, sizeof cell, ",%.6f", core_.levels()[static_cast<std::size_t>(s.level)]);
             *log_ << cell;
         }
         for (const Modulation& m : core_.modulations().mappings()) {

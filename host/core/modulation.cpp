@@ -38,7 +38,7 @@ bool MakeModulation(const std::vector<HostParam>& params, const std::string& con
     };
     const HostParam* p = FindParam(params, control);
     if (!p) return fail(UnknownParam(params, control));
-    if (p->type == FF_TYPE_TEXT || p->type == FF_TYPE_EVENT || p->type == FF_TYPE_BUFFER || p->type == FF_TYPE_FILE)
+    if (!HoldsValue(ControlKindOf(*p)))
         return fail("\"" + p->name + "\" holds no value the music can move");
     const ModulationSource* s = FindModulationSource(source);
     if (!s) return fail("no modulation source \"" + source + "\" (there are " + ModulationSourceNames() + ")");

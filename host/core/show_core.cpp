@@ -1,5 +1,14 @@
 #include "host/core/show_core.h"
 
+namespace {
+
+MusicState StateOf(const HeardMusic& heard) {
+    if (!heard.heard) return MusicState::kGone;
+    return heard.beat ? MusicState::kSure : MusicState::kUnsure;
+}
+
+}  // namespace
+
 bool ShowCore::SetTempo(double bpm) {
     if (bpm == 0.0) {
         tempoSet_ = false;
@@ -44,10 +53,7 @@ bool ShowCore::SetFollowing(bool on) {
 }
 
 MusicState ShowCore::MusicAt(double t) const {
-    if (!music_) return MusicState::kGone;
-    const HeardMusic heard = music_->At(t);
-    if (!heard.heard) return MusicState::kGone;
-    return heard.beat ? MusicState::kSure : MusicState::kUnsure;
+    return music_ ? StateOf(music_->At(t)) : MusicState::kGone;
 }
 
 FrameInputs ShowCore::Frame(double t, std::vector<ParamSetting> controls) {
@@ -56,7 +62,7 @@ FrameInputs ShowCore::Frame(double t, std::vector<ParamSetting> controls) {
     if (music_) {
         const HeardMusic music = music_->At(t);
         heard = music.beat;
-        state = !music.heard ? MusicState::kGone : heard ? MusicState::kSure : MusicState::kUnsure;
+        state = StateOf(music);
         if (state == MusicState::kGone) matrix_.Silence();
     }
     lastSent_ = ChooseBeat(tempoSet_, following(), state);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "host/core/modulation.h"
+#include "host/core/param_controls.h"
 #include "host/platform/platform.h"
 #include "host/view/key_map.h"
 #include "host/view/link_following.h"
@@ -155,7 +156,8 @@ void ParamPanel::DrawMusic(PanelState& state, std::vector<ViewAction>& actions) 
     ImGui::SetNextItemWidth(150.0f);
     if (ImGui::BeginCombo("##control", adding.control.empty() ? "control" : adding.control.c_str())) {
         for (const HostParam& p : params_)
-            if (p.type != FF_TYPE_TEXT && p.type != FF_TYPE_EVENT && ImGui::Selectable(p.name.c_str()))
+            // What a mapping takes: a value a control holds (param_controls.h).
+            if (HoldsValue(ControlKindOf(p)) && ImGui::Selectable(p.name.c_str()))
                 adding.control = p.name;
         ImGui::EndCombo();
     }
