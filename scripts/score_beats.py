@@ -467,7 +467,9 @@ def render_groove(argv, home, folder, family, style, groove, bpm, font):
     name = f"{style}-{bpm}"
     src, mid = os.path.join(folder, name + ".mma"), os.path.join(folder, name + ".mid")
     bars = max(8, math.ceil(GROOVE_SECONDS * bpm / 60 / 4))
-    text = f"Tempo {bpm}\nGroove {groove}\n" + "".join(
+    # mma humanises its grooves at random (timing, volume, skipped notes):
+    # a fixed seed renders the same groove on every run.
+    text = f"RndSeed 1\nTempo {bpm}\nGroove {groove}\n" + "".join(
         f"{i + 1} {GROOVE_CHORDS[i % len(GROOVE_CHORDS)]}\n" for i in range(bars))
     if not os.path.exists(mid):
         with open(src, "w") as f:
