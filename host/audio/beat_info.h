@@ -7,6 +7,8 @@
 struct BeatInfo {
     bool hasTempo = false;    // a confident tempo was found: bpm and barPhase are the music's
     float bpm = 0.0f;         // held through silence and noise once found
+    float otherBpm = 0.0f;    // where the music has not settled bpm against its half or double, that
+                              // half or double: the level is a guess between the two; else 0
     float barPhase = 0.0f;    // [0, 1); bars of four from the first confident beat
     float confidence = 0.0f;  // 0 to 1, how well the latest beats agree with the sounds heard
     double lastBeat = -1.0;   // time of the latest beat at or before the moment; -1 before any

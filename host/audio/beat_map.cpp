@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/beat_tracker.h"
+#include "host/audio/beat_chain.h"
 #include "host/audio/first_sound.h"
 #include "host/audio/loudness_rise.h"
 #include "host/audio/onset_strength.h"
@@ -21,14 +22,6 @@ constexpr double kLocalStep = 1.0;
 // Near the tempo of the whole track: a local stretch may change the tempo but
 // not jump to its half or double.
 constexpr double kLocalOctaves = 0.2;
-// How much a beat gap may stray from the period: the cost of a gap g against
-// period p is kTightness * log(g / p)^2, in units of the salience's spread.
-// Stiff, since the music this plays to keeps its tempo to the sample and the
-// period already follows the tempo stretch by stretch. A gap 10 % off costs
-// about 7, so the beats no longer creep half a beat over, a few beats at a
-// time, to off-beats that sound louder for a while (a bass or a stab on the
-// "and") and back; at the usual 100 they did, through whole song sections.
-constexpr double kTightness = 800.0;
 
 struct Span {
     std::size_t first, count;
@@ -189,36 +182,7 @@ BeatMap BeatMap::Build(const std::vector<float>& strength, const std::vector<flo
     if (salience.empty()) return map;
     const std::vector<double> onset(salience.begin(), salience.end());
 
-    // Each frame's best score as a beat: its own strength plus the best
-    // earlier beat, less the cost of the gap between them.
-    std::vector<double> score(n);
-    std::vector<long> previous(n, -1);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double period = localAt(static_cast<double>(i), smooth);
-        const long nearest = static_cast<long>(i) - static_cast<long>(std::lround(2.0 * period));
-        const long farthest = static_cast<long>(i) - static_cast<long>(std::lround(0.5 * period));
-        double best = 0.0;
-        long from = -1;
-        for (long j = std::max(0L, nearest); j <= farthest; ++j) {
-            const double gap = std::log(static_cast<double>(static_cast<long>(i) - j) / period);
-            const double s = score[static_cast<std::size_t>(j)] - kTightness * gap * gap;
-            if (from < 0 || s > best) {
-                best = s;
-                from = j;
-            }
-        }
-        score[i] = onset[i] + (from >= 0 ? best : 0.0);
-        previous[i] = from;
-    }
-    // The last beat: the best score within the last beat period of the track.
-    const double lastPeriod = localAt(static_cast<double>(n - 1), smooth);
-    std::size_t last = n - 1;
-    for (std::size_t i = n - 1; i + static_cast<std::size_t>(lastPeriod) >= n && i > 0; --i)
-        if (score[i] > score[last]) last = i;
-    std::vector<std::size_t> frames;
-    for (long i = static_cast<long>(last); i >= 0; i = previous[static_cast<std::size_t>(i)])
-        frames.push_back(static_cast<std::size_t>(i));
-    std::reverse(frames.begin(), frames.end());
+    std::vector<std::size_t> frames = BestBeatChain(onset, [&](double frame) { return localAt(frame, smooth); });
 
     // Beats in the silence before the music starts or after it ends are the
     // tempo carried on, not beats heard.

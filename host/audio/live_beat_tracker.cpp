@@ -2,136 +2,78 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "framework/beat_tracker.h"
-#include "host/audio/between_frames.h"
+#include "host/audio/beat_chain.h"
 #include "host/audio/first_sound.h"
 #include "host/audio/loudness_rise.h"
-#include "host/audio/tempo_estimate.h"
 
 namespace {
 
-// The tempo is heard over the last kHearSeconds, every kListenSeconds.
+// The tracker hears the last kHearSeconds, every kListenSeconds.
 constexpr double kHearSeconds = 8.0;
 constexpr double kListenSeconds = 0.1;
 // Listens in as long as the tracker hears at once.
 constexpr int kHearListens = static_cast<int>(kHearSeconds / kListenSeconds);
-// Where the beats fall is judged over the last few seconds, the latest beats
-// counting most.
-constexpr double kPhaseSeconds = 8.0;
-constexpr double kPhaseMemory = 0.9;  // weight of each older beat
-// How far each listen moves the running beat towards where it heard the beat.
+// A tempo this far from another (log ratio) is the same tempo.
+constexpr double kSameTempo = 0.04;
+// A pulse is first handed on once this many listens in a row are sure of
+// it: a single listen just over the bound is as often the bound's noise.
+constexpr int kFirstListens = 2;
+// Another pulse takes over once heard this many listens in a row: a fill or
+// a break heard for a moment moves nothing.
+constexpr int kRivalListens = 12;
+// Three against two or four against three on the held beat is what a dotted
+// figure, a hemiola or a dotted-eighth echo plays over the same metre, and a
+// listener keeps the beat through it: such a tempo takes over only once it
+// has lasted as long as the tracker hears at once.
+constexpr double kCrossRhythms[] = {1.5, 2.0 / 3.0, 4.0 / 3.0, 0.75};
+// The music settles the other level of the held pulse once this many
+// listens in a row are sure of it: as long as the tracker hears at once,
+// since a half-time bar or a double-time fill is no change of level.
+constexpr int kLevelListens = kHearListens;
+// Music this periodic (the estimator's periodicity) that goes on at another
+// pulse, sure of it or not, for twice as long as the tracker hears at once
+// no longer has the held beat: it is let go and the fixed tempo stands until
+// a pulse is sure again. Twice as long: a passage three against two, which
+// takes over only after kHearSeconds sure, is not let go sooner unsure.
+constexpr double kClearlyPeriodic = 0.55;
+constexpr int kLetGoListens = 2 * kHearListens;
+// The latest beats placed on the last seconds, each carried forward by the
+// period, give where the beat is heard now: one alone jitters with the
+// player's timing.
+constexpr int kAnchorBeats = 4;
+// Where the beats fall is judged over the last seconds, each older beat
+// counting this much less than the one after it.
+constexpr double kPhaseMemory = 0.9;
+// Each listen moves the running beat this far towards the beat heard.
 constexpr double kPhasePull = 0.3;
 // A beat heard more than this fraction of a beat from the running one is a
-// different phase (the off-beats, say): it takes over only when heard, within
-// kSamePhase, this many listens in a row.
+// different phase (the off-beats, say): it takes over only once heard,
+// within kSamePhase, this many listens in a row.
 constexpr double kPhaseJump = 0.2;
 constexpr double kSamePhase = 0.1;
 constexpr int kRivalPhaseListens = 20;
-// Once the tempo is held, a stretch not sure of its own tempo still steers
-// the beat, where its onsets fall this much more on one phase than on the
-// average: not in silence or noise.
-constexpr double kClearPhase = 2.0;
-// A tempo this far from the held one is a different tempo.
-constexpr double kSameTempo = 0.04;
-// A different tempo must be heard this many listens in a row to take over.
-constexpr int kRivalListens = 12;
-// The first tempo is handed on once this many listens in a row are sure of it.
-constexpr int kFirstListens = 2;
-// Three against two or four against three on the held beat is what a dotted
-// figure, a hemiola or a dotted-eighth echo plays over the same metre, and a
-// listener keeps the beat through it. Such a tempo takes over only when it
-// has been heard for as long as the tracker hears at once.
-constexpr double kCrossRhythms[] = {1.5, 2.0 / 3.0, 4.0 / 3.0, 0.75};
-constexpr int kCrossRhythmListens = kHearListens;
-// Half or twice the held tempo is the same pulse counted at another level:
-// the held beats still fall on beats of the music. A passage that reads as
-// the other level (a half-time bar, eighths grouped three, three and two)
-// does not halve or double the pace of the picture, however long it lasts.
-constexpr double kOctaves[] = {2.0, 0.5};
-// Music this periodic (the estimator's periodicity) that goes on at another
-// tempo than the held one, sure of it or not, for twice as long as the
-// tracker hears at once, no longer has the held tempo: the tracker lets it
-// go and the fixed tempo stands until a tempo is sure again. A first tempo
-// heard in an intro that the song then leaves is not held for the whole
-// song. Twice as long: a passage three against two or four against three,
-// which a sure tempo needs to be heard through for as long as the tracker
-// hears at once to take over, is not let go on less sure evidence in less.
-constexpr double kClearlyPeriodic = 0.55;
-constexpr int kLetGoListens = 2 * kHearListens;
-
-template <std::size_t N>
-bool AtRatio(double period, double heldPeriod, const double (&ratios)[N]) {
-    for (double ratio : ratios)
-        if (std::fabs(std::log(period / heldPeriod / ratio)) <= kSameTempo) return true;
-    return false;
-}
-// A phase the first sound chose, where the beats and the half-beats sounded
-// alike, gives way to another only where that is heard clearly (its
-// half-beats standing out from the beats, or onsets a sixteenth over) for as
-// long as the tracker hears at once. In such music each bar leans a little
-// one way or the other, and a section that leans for 2 s would move it.
-constexpr int kSoundPhaseListens = kHearListens;
+// The first sound of the music speaks for its beat while the tracker could
+// still be hearing the music that followed it: twice as long as it hears.
+constexpr double kFirstSoundSpeaks = 2.0 * kHearSeconds;
 // A sound after this long a silence (every level 40 dB under the loudest of
 // the last seconds) is music starting, or starting again after a stop.
 constexpr double kSilenceBeforeSound = 0.5;
-// Music that starts again after a stop, once this much of it has been heard
-// (about as long as the first beat takes to find), has its beats and
-// half-beats weighed, and its first sound chooses between them as at the
-// start.
-constexpr double kRestartHeard = 3.0;
 // Samples kept for the levels of the frames still to come: a frame's time is
 // half its 1024-sample window behind the newest sample, and its level reaches
 // a little either side of that.
 constexpr std::size_t kRecentSamples = 4096;
 
+bool AtRatio(double ratio, double to) { return std::fabs(std::log(ratio / to)) <= kSameTempo; }
+
+bool AtOctave(double ratio) { return AtRatio(ratio, 2.0) || AtRatio(ratio, 0.5); }
+
+bool AtCrossRhythm(double ratio) {
+    return std::any_of(std::begin(kCrossRhythms), std::end(kCrossRhythms), [ratio](double r) { return AtRatio(ratio, r); });
+}
+
 }  // namespace
-
-LiveBeatTracker::Phase LiveBeatTracker::WeighPhase(const std::vector<float>& salience, double period, int beats) {
-    const double end = static_cast<double>(salience.size() - 1);
-    // How well `beats` beats at an offset (frames back from the newest) meet
-    // the onsets, the latest counting most.
-    const auto score = [&](double offset) {
-        double sum = 0.0, weight = 1.0;
-        for (int k = 0; k < beats; ++k, weight *= kPhaseMemory)
-            sum += weight * BetweenFrames(salience, end - offset - k * period);
-        return sum;
-    };
-    Phase phase;
-    int offsets = 0;
-    for (double offset = 0.0; offset < period; offset += 0.5, ++offsets) {
-        const double here = score(offset);
-        phase.meanScore += here;
-        if (here > phase.bestScore) {
-            phase.bestScore = here;
-            phase.bestOffset = offset;
-        }
-    }
-    phase.meanScore /= offsets;
-    // The half-beats of the beats heard best, where they sound strongest
-    // within a tenth of a beat (swing, a late off-beat).
-    for (double d = -kHalfBeatReach * period; d <= kHalfBeatReach * period; d += 0.5) {
-        const double offset = std::fmod(phase.bestOffset + 0.5 * period + d, period);
-        if (const double here = score(offset); here > phase.halfScore) {
-            phase.halfScore = here;
-            phase.halfOffset = offset;
-        }
-    }
-    return phase;
-}
-
-bool LiveBeatTracker::Phase::HalvesAlike() const { return halfScore * kFirstSoundDecides >= bestScore; }
-
-std::optional<double> LiveBeatTracker::MusicStarted() const {
-    // Sound from the first frame heard on, after the stream's start, is music
-    // that was playing before the stretch heard.
-    const std::size_t silence = static_cast<std::size_t>(kSilenceBeforeSound * onsets_.FrameRate());
-    const std::size_t k = LastLoudAfterSilence(m_.levels, silence, m_.firstFrame == 0);
-    if (k >= m_.levels.size()) return std::nullopt;
-    // The stream's first frames are centred a little before its first sample.
-    return std::max(0.0, onsets_.FrameTime(m_.firstFrame + k));
-}
 
 bool LiveBeatTracker::Start(int sampleRate, std::string* error) {
     m_ = Learnt();
@@ -144,14 +86,14 @@ bool LiveBeatTracker::Start(int sampleRate, std::string* error) {
 void LiveBeatTracker::Feed(const float* samples, std::size_t count) {
     recent_.insert(recent_.end(), samples, samples + count);
     fresh_.clear();
-    freshBands_.clear();
-    onsets_.Feed(samples, count, fresh_, &freshBands_);
+    std::vector<float> bands;
+    onsets_.Feed(samples, count, fresh_, &bands);
     const std::size_t keep = static_cast<std::size_t>(kHearSeconds * onsets_.FrameRate());
     for (std::size_t f = 0; f < fresh_.size(); ++f) {
         const std::size_t frame = m_.firstFrame + m_.strength.size();
         const long centre = std::lround(onsets_.FrameTime(frame) * sampleRate_) - static_cast<long>(recentFirst_);
         m_.strength.push_back(fresh_[f]);
-        m_.snare.push_back(SnareOf(freshBands_.data() + f * kOnsetBands));
+        m_.snare.push_back(SnareOf(bands.data() + f * kOnsetBands));
         m_.levels.push_back(LevelAround(recent_.data(), recent_.size(), centre, sampleRate_));
         if (++m_.sinceListened >= static_cast<std::size_t>(kListenSeconds * onsets_.FrameRate())) {
             if (m_.strength.size() > keep) {
@@ -171,135 +113,156 @@ void LiveBeatTracker::Feed(const float* samples, std::size_t count) {
     }
 }
 
-void LiveBeatTracker::Listen() {
-    const double rate = onsets_.FrameRate();
-    const std::vector<float>& s = m_.strength;
-    // A start heard since the last listen, while a beat is held, is music
-    // starting again after a stop: no longer what the first sound was heard
-    // in. (A start that only seems to move as the loudest of the last
-    // seconds changes is none.)
-    const double newest = onsets_.FrameTime(m_.firstFrame + s.size() - 1);
-    const std::optional<double> started = MusicStarted();
-    if (m_.beat.locked && started && *started > m_.heardUntil) {
-        m_.beat.started = *started;
-        m_.beat.restarted = true;
-        m_.beat.phaseBySound = false;
-        m_.beat.rivalPhase = Rival();
+void LiveBeatTracker::HearStarts() {
+    const std::size_t silence = static_cast<std::size_t>(kSilenceBeforeSound * onsets_.FrameRate());
+    const std::size_t k = LastLoudAfterSilence(m_.levels, silence, m_.firstFrame == 0);
+    const double newest = onsets_.FrameTime(m_.firstFrame + m_.levels.size() - 1);
+    // A start heard since the last listen; one that only seems to move as
+    // the loudest of the last seconds changes is none. Music starting again
+    // after a stop may start on another phase: the running one has no
+    // evidence behind it any more.
+    if (k < m_.levels.size()) {
+        const double started = std::max(0.0, onsets_.FrameTime(m_.firstFrame + k));
+        if (started > m_.heardUntil) {
+            m_.started = started;
+            m_.phaseHeld = 0;
+        }
     }
     m_.heardUntil = newest;
+}
+
+void LiveBeatTracker::Listen() {
+    HearStarts();
+    const std::vector<float>& s = m_.strength;
     // Silence before the music starts says nothing about its tempo.
     std::size_t from = 0;
     while (from < s.size() && !(s[from] > 1e-3f)) ++from;
-    TempoEstimate heard = EstimateTempo(s.data() + from, m_.snare.data() + from, s.size() - from, rate);
-    m_.confidence = heard.confidence;
-    const bool sure = heard.period > 0.0 && heard.confidence >= kTempoConfident;
-    const auto sameTempo = [&heard](double last) { return std::fabs(std::log(heard.bpm / last)) <= kSameTempo; };
-    // The tempo heard against the held one, where both are.
-    const double heldPeriod = m_.beat.held.period * rate;
-    const bool heardBeside = m_.beat.locked && heard.period > 0.0;
-    const bool atHeld = heardBeside && std::fabs(std::log(heard.period / heldPeriod)) <= kSameTempo;
-    const bool atOctave = heardBeside && AtRatio(heard.period, heldPeriod, kOctaves);
-    // Music that clearly goes on at another tempo, listen after listen, lets
-    // the held one go.
-    if (m_.beat.locked) {
-        const bool elsewhere = heardBeside && heard.periodicity >= kClearlyPeriodic && !atHeld && !atOctave;
-        if (!elsewhere) {
-            m_.beat.elsewhere = Rival();
-        } else if (m_.beat.elsewhere.Hear(heard.bpm, sameTempo) >= kLetGoListens && !sure) {
-            m_.beat = Beat();
-            return;
-        }
-    }
-    // Until a tempo is sure, there is no beat; after, a stretch that is not
-    // sure keeps the held tempo but may still steer the beat. The first tempo
-    // is handed on only once it is sure twice in a row: a single listen just
-    // over the bound is as often the bound's noise as a tempo heard.
-    if (!m_.beat.locked) {
-        if (!sure) {
-            m_.beat.rivalTempo = Rival();
-            return;
-        }
-        if (m_.beat.rivalTempo.Hear(heard.bpm, sameTempo) < kFirstListens) return;
-        m_.beat.rivalTempo = Rival();
-    }
-
-    double period = sure ? heard.period : heldPeriod;
-    bool newTempo = false;
-    if (m_.beat.locked && sure) {
-        if (atOctave) {
-            period = heldPeriod;
-            m_.beat.rivalTempo = Rival();
-        } else if (!atHeld) {
-            // A tempo heard only now and then (a fill, a break) does not move
-            // the beat; one heard for a while does.
-            const int needed = AtRatio(heard.period, heldPeriod, kCrossRhythms) ? kCrossRhythmListens : kRivalListens;
-            if (m_.beat.rivalTempo.Hear(heard.bpm, sameTempo) < needed) period = heldPeriod;
-            else newTempo = true;
-        } else {
-            m_.beat.rivalTempo = Rival();
-        }
-    }
-
-    // Where beats of that period fall best on the onsets of the last seconds,
-    // heard with their loudness rise as the whole-track map hears them.
-    std::vector<float> salience = BeatSalience(s, RiseOfLevels(m_.levels, rate));
-    if (salience.empty()) salience = s;
-    const double end = static_cast<double>(s.size() - 1);
-    const Phase phase = WeighPhase(salience, period, std::max(2, static_cast<int>(kPhaseSeconds * rate / period)));
-    if (!sure && !(phase.bestScore > 0.0 && phase.bestScore >= kClearPhase * phase.meanScore)) return;
-    const double windowTime = onsets_.FrameTime(m_.firstFrame);
-    const auto beatAt = [&](double offset) { return windowTime + (end - offset) / rate; };
-    const double seconds = period / rate;
-    // Where the onsets barely tell the beats from the half-beats, the first
-    // sound of the music says which they are: the beat on its grid; none
-    // where it says nothing.
-    const auto bySound = [&](const Phase& p, std::optional<double> sound) -> std::optional<double> {
-        if (!sound || !p.HalvesAlike()) return std::nullopt;
-        switch (WhereFirstSoundFalls((beatAt(p.bestOffset) - *sound) / seconds)) {
-            case FirstSoundFalls::OnBeat: return beatAt(p.bestOffset);
-            case FirstSoundFalls::OnHalfBeat: return beatAt(p.halfOffset);
-            case FirstSoundFalls::Between: break;
-        }
-        return std::nullopt;
-    };
-    double beat = beatAt(phase.bestOffset);
-    if (!m_.beat.locked) {
-        const std::optional<double> chosen = bySound(phase, started);
-        m_.beat.phaseBySound = chosen.has_value();
-        m_.beat.held = BeatLine{0.0, chosen.value_or(beat), seconds};
-        m_.beat.downbeat = 0.0;
-        m_.beat.locked = true;
+    const TempoEstimate heard =
+        EstimateTempo(s.data() + from, m_.snare.data() + from, s.size() - from, onsets_.FrameRate());
+    m_.confidence = heard.pulseConfidence;
+    const bool pulseSure = heard.period > 0.0 && heard.pulseConfidence >= kTempoConfident;
+    const bool levelSure = pulseSure && heard.confidence >= kTempoConfident;
+    if (m_.state != State::kListening && m_.state != State::kTentative) {
+        Follow(heard, pulseSure, levelSure);
         return;
     }
-    // Music started again after a stop: once it has been heard for a while,
-    // at the tempo the beat goes on with, its own first sound may choose
-    // between its beats and half-beats, weighed on it alone.
-    if (m_.beat.restarted) {
-        const double since = newest - m_.beat.started;
-        if (since > kHearSeconds) {
-            m_.beat.restarted = false;
-        } else if (since >= kRestartHeard && (newTempo || (sure && (atHeld || atOctave)))) {
-            m_.beat.restarted = false;
-            const int heardAgain = std::max(2, static_cast<int>(since / seconds));
-            if (const std::optional<double> chosen = bySound(WeighPhase(salience, period, heardAgain), m_.beat.started)) {
-                m_.beat.phaseBySound = true;
-                m_.beat.rivalPhase = Rival();
-                m_.beat.held = BeatLine{std::round(m_.beat.held.IndexAt(*chosen)), *chosen, seconds};
-                return;
-            }
-        }
+    const auto samePulse = [&heard](double bpm) {
+        const double ratio = heard.bpm / bpm;
+        return AtRatio(ratio, 1.0) || AtOctave(ratio);
+    };
+    if (!pulseSure) {
+        m_.state = State::kListening;
+        m_.candidate = Rival();
+    } else if (m_.candidate.Hear(heard.bpm, samePulse) < kFirstListens) {
+        m_.state = State::kTentative;
+    } else {
+        m_.candidate = Rival();
+        LockTo(heard.period / onsets_.FrameRate());
+        m_.levelSure = levelSure;
+        m_.otherLevel = heard.otherLevel;
+        m_.downbeat = 0.0;
     }
-    // The beat heard, against the running beat nearest to it. Where the
-    // first sound chose the phase, the beats heard best are its half-beats
-    // and the two still sound alike, its own beats are heard.
-    const auto heldShift = [&] { return (beat - m_.beat.held.TimeOf(std::round(m_.beat.held.IndexAt(beat)))) / seconds; };
-    if (m_.beat.phaseBySound && !newTempo && phase.HalvesAlike() && std::fabs(std::fabs(heldShift()) - 0.5) <= kHalfBeatReach)
-        beat = beatAt(phase.halfOffset);
-    const double index = std::round(m_.beat.held.IndexAt(beat));
-    const double expected = m_.beat.held.TimeOf(index);
-    const double shift = heldShift();
-    const bool elsewhere = std::fabs(shift) > kPhaseJump;
-    if (!newTempo && elsewhere) {
+}
+
+void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool levelSure) {
+    const double period = heard.period / onsets_.FrameRate();
+    const double ratio = heard.period > 0.0 ? period / m_.held.period : 0.0;
+    const bool same = heard.period > 0.0 && AtRatio(ratio, 1.0);
+    const bool octave = heard.period > 0.0 && AtOctave(ratio);
+    if (pulseSure && (same || octave)) {
+        m_.state = State::kLocked;
+        m_.candidate = m_.elsewhere = Rival();
+        if (same) {
+            m_.level = Rival();
+            if (levelSure) m_.levelSure = true, m_.otherLevel = 0.0;
+            Steer(period, Steering::kFollow);
+            return;
+        }
+        // The held pulse at its other level. A level the music settled stays
+        // through a half-time or double-time passage, however long; a level
+        // guessed moves once the music has settled the other for a while.
+        if (m_.levelSure || !levelSure ||
+            m_.level.Hear(ratio, [ratio](double last) { return AtRatio(ratio, last); }) < kLevelListens) {
+            if (!levelSure) m_.level = Rival();
+            Steer(m_.held.period, Steering::kFollow);
+            return;
+        }
+        m_.level = Rival();
+        // The beat nearest the latest heard keeps its place; at the slower
+        // level, the beats kept are those the music places its slower beats on.
+        const double index = std::round(m_.held.IndexAt(BeatsOf(period).time));
+        const double scale = 1.0 / ratio > 1.5 ? 2.0 : 0.5;
+        const BeatLine before = m_.held;
+        m_.held = BeatLine{std::round(index * scale), before.TimeOf(index), period};
+        m_.downbeat = std::round(m_.downbeat * scale);
+        if (m_.lastTime >= 0.0) m_.lastIndex = m_.held.IndexAt(m_.lastTime);
+        m_.levelSure = true;
+        m_.otherLevel = 0.0;
+        return;
+    }
+    if (pulseSure) {
+        // Another pulse: the new beat once it lasts, numbered on from the held one.
+        m_.state = State::kRelocking;
+        const int needed = AtCrossRhythm(ratio) ? kHearListens : kRivalListens;
+        if (m_.candidate.Hear(heard.bpm, [&heard](double last) { return AtRatio(heard.bpm / last, 1.0); }) >= needed) {
+            m_.candidate = m_.elsewhere = Rival();
+            LockTo(period);
+            m_.levelSure = levelSure;
+            m_.otherLevel = heard.otherLevel;
+            return;
+        }
+        Steer(m_.held.period, Steering::kHold);
+        return;
+    }
+    m_.state = State::kHolding;
+    m_.candidate = Rival();
+    // Music that clearly goes on at another pulse, listen after listen, lets
+    // the held beat go.
+    if (heard.period > 0.0 && heard.periodicity >= kClearlyPeriodic && !same && !octave) {
+        if (m_.elsewhere.Hear(heard.bpm, [&heard](double last) { return AtRatio(heard.bpm / last, 1.0); }) >=
+            kLetGoListens) {
+            // Forgotten with it: its tempo, its level and a tapped downbeat.
+            m_.state = State::kListening;
+            m_.elsewhere = m_.level = m_.phase = Rival();
+            m_.held = BeatLine();
+            m_.downbeat = 0.0;
+            return;
+        }
+    } else {
+        m_.elsewhere = Rival();
+    }
+    // The held pulse heard, if not surely (a breakdown over the kick, a
+    // bassline alone), still nudges the beat; at the held level, its tempo
+    // too.
+    Steer(m_.held.period, same || octave ? Steering::kNudge : Steering::kHold);
+}
+
+void LiveBeatTracker::LockTo(double period) {
+    const double beat = Chosen(BeatsOf(period), period);
+    const bool locked = m_.held.period > 0.0;
+    // A new tempo's beats are numbered on from the running beat.
+    const double index = locked ? std::round(m_.held.IndexAt(beat)) : 0.0;
+    m_.held = BeatLine{index, beat, period};
+    m_.state = State::kLocked;
+    m_.phase = m_.level = Rival();
+    m_.phaseHeld = 0;
+}
+
+void LiveBeatTracker::Steer(double period, Steering how) {
+    if (how == Steering::kHold) {
+        const double index = std::round(m_.held.IndexAt(Time()));
+        m_.held = BeatLine{index, m_.held.TimeOf(index), period};
+        return;
+    }
+    const double beat = Chosen(BeatsOf(period), period);
+    const double index = std::round(m_.held.IndexAt(beat));
+    const double expected = m_.held.TimeOf(index);
+    const double shift = (beat - expected) / m_.held.period;
+    if (std::fabs(shift) > kPhaseJump) {
+        if (how == Steering::kNudge) {
+            m_.held = BeatLine{index, expected, period};
+            return;
+        }
         // A few beats that stress the off-beats (a fill, a syncopated bar)
         // do not move the beat; a new phase heard for a while does. Half a
         // beat early and half a beat late are the same phase.
@@ -307,43 +270,105 @@ void LiveBeatTracker::Listen() {
             const double apart = shift - last;
             return std::fabs(apart - std::round(apart)) <= kSamePhase;
         };
-        const int needed = m_.beat.phaseBySound ? kSoundPhaseListens : kRivalPhaseListens;
-        if (m_.beat.rivalPhase.Hear(shift, samePhase) < needed) return;
-    }
-    m_.beat.rivalPhase = Rival();
-    if (newTempo || elsewhere) {
-        m_.beat.phaseBySound = false;
-        // A new tempo or phase: its beats from here, numbered on from the running beat.
-        m_.beat.held = BeatLine{index, beat, seconds};
+        // A phase just found, with little heard behind it, gives way as
+        // readily as it was found.
+        const int needed = std::clamp(m_.phaseHeld, kFirstListens, kRivalPhaseListens);
+        if (m_.phase.Hear(shift, samePhase) < needed) {
+            m_.held = BeatLine{index, expected, period};
+            return;
+        }
+        m_.phase = Rival();
+        m_.phaseHeld = 0;
+        m_.held = BeatLine{index, beat, period};
         return;
     }
+    m_.phase = Rival();
+    if (how == Steering::kFollow) ++m_.phaseHeld;
     // The same beat, nudged: small steps, so the phase does not jitter with
     // every listen, and the tempo's small corrections do not reset it.
-    m_.beat.held = BeatLine{index, expected + kPhasePull * (beat - expected), seconds};
+    m_.held = BeatLine{index, expected + kPhasePull * (beat - expected), period};
+}
+
+LiveBeatTracker::HeardBeats LiveBeatTracker::BeatsOf(double period) const {
+    const double rate = onsets_.FrameRate();
+    const std::vector<float> salience = BeatSalience(m_.strength, RiseOfLevels(m_.levels, rate));
+    const std::vector<double> x(salience.empty() ? m_.strength.begin() : salience.begin(),
+                                salience.empty() ? m_.strength.end() : salience.end());
+    const double frames = period * rate;
+    // The latest beats count most: music that goes on at another phase (a
+    // cut, a restart) is heard there within a few beats.
+    std::vector<double> recent(x);
+    const double fade = std::pow(kPhaseMemory, 1.0 / frames);
+    double weight = 1.0;
+    for (std::size_t i = recent.size(); i-- > 0; weight *= fade) recent[i] *= weight;
+    const std::vector<std::size_t> chain = BestBeatChain(recent, [frames](double) { return frames; });
+    HeardBeats heard;
+    if (chain.empty()) return heard;
+    // The latest beats and the half-beats before them, each carried forward
+    // to where the latest beat falls, and how strong each sounds.
+    const std::size_t n = std::min<std::size_t>(kAnchorBeats, chain.size() - 1);
+    if (n == 0) return heard;
+    double at = 0.0, halfAt = 0.0, on = 0.0, between = 0.0;
+    const long reach = std::lround(kHalfBeatReach * frames);
+    for (std::size_t k = chain.size() - n; k < chain.size(); ++k) {
+        const double ahead = static_cast<double>(chain.size() - 1 - k) * frames;
+        const long middle = std::lround(0.5 * static_cast<double>(chain[k - 1] + chain[k]));
+        long strongest = middle;
+        const long last = static_cast<long>(x.size()) - 1;
+        for (long j = std::max(0L, middle - reach); j <= std::min(last, middle + reach); ++j)
+            if (x[static_cast<std::size_t>(j)] > x[static_cast<std::size_t>(strongest)]) strongest = j;
+        at += static_cast<double>(chain[k]) + ahead;
+        halfAt += static_cast<double>(strongest) + ahead + 0.5 * frames;
+        on += x[chain[k]];
+        between += x[static_cast<std::size_t>(strongest)];
+    }
+    const double first = onsets_.FrameTime(m_.firstFrame);
+    heard.time = first + at / static_cast<double>(n) / rate;
+    heard.half = first + halfAt / static_cast<double>(n) / rate - 0.5 * period;
+    heard.alike = !(on > kFirstSoundDecides * between);
+    return heard;
+}
+
+double LiveBeatTracker::Chosen(const HeardBeats& beats, double period) const {
+    if (!beats.alike) return beats.time;
+    if (m_.started >= 0.0 && Time() - m_.started <= kFirstSoundSpeaks) {
+        switch (WhereFirstSoundFalls((beats.time - m_.started) / period)) {
+            case FirstSoundFalls::OnBeat: return beats.time;
+            case FirstSoundFalls::OnHalfBeat: return beats.half;
+            case FirstSoundFalls::Between: break;
+        }
+    }
+    if (m_.held.period <= 0.0) return beats.time;
+    const auto off = [this](double t) {
+        const double shift = m_.held.IndexAt(t);
+        return std::fabs(shift - std::round(shift));
+    };
+    return off(beats.half) < off(beats.time) ? beats.half : beats.time;
 }
 
 BeatInfo LiveBeatTracker::At(double t) {
     BeatInfo info;
     info.confidence = m_.confidence;
-    if (!m_.beat.locked) return info;
-    const float bpm = static_cast<float>(60.0 / m_.beat.held.period);
+    if (m_.state == State::kListening || m_.state == State::kTentative) return info;
+    const float bpm = static_cast<float>(60.0 / m_.held.period);
     if (!std::isfinite(bpm) || !fx::AcceptsTempo(bpm)) return info;
-    double index = m_.beat.held.IndexAt(t);
+    double index = m_.held.IndexAt(t);
     // A steered beat may place the beat a little earlier than the last one
     // did; the phase then waits rather than running back over a beat.
-    if (t >= m_.beat.lastTime && m_.beat.lastTime >= 0.0) index = std::max(index, m_.beat.lastIndex);
-    m_.beat.lastTime = t;
-    m_.beat.lastIndex = index;
+    if (t >= m_.lastTime && m_.lastTime >= 0.0) index = std::max(index, m_.lastIndex);
+    m_.lastTime = t;
+    m_.lastIndex = index;
     info.hasTempo = true;
     info.bpm = bpm;
-    info.barPhase = BarPhaseOfBars((index - m_.beat.downbeat) / kBeatsPerBar);
-    info.lastBeat = m_.beat.held.TimeOf(std::floor(index - m_.beat.downbeat) + m_.beat.downbeat);
+    if (!m_.levelSure && m_.otherLevel > 0.0) info.otherBpm = bpm * static_cast<float>(m_.otherLevel);
+    info.barPhase = BarPhaseOfBars((index - m_.downbeat) / kBeatsPerBar);
+    info.lastBeat = m_.held.TimeOf(std::floor(index - m_.downbeat) + m_.downbeat);
     // Where the phase waits, the running beat's own last beat may still be
     // to come; the one before it is the last that has sounded.
-    while (info.lastBeat > t) info.lastBeat -= m_.beat.held.period;
+    while (info.lastBeat > t) info.lastBeat -= m_.held.period;
     return info;
 }
 
 void LiveBeatTracker::Tap(double t) {
-    if (m_.beat.locked) m_.beat.downbeat = std::round(m_.beat.held.IndexAt(t));
+    if (m_.state != State::kListening && m_.state != State::kTentative) m_.downbeat = std::round(m_.held.IndexAt(t));
 }

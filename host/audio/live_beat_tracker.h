@@ -1,28 +1,38 @@
 #pragma once
 // The beat of music as it plays: fed mono samples as they arrive, it tells the
-// tempo, the bar phase and its confidence at any moment of the stream. Every
-// tenth of a second it hears the tempo of the last few seconds (the same
-// estimator as the whole-track map) and where the beats of that tempo fall
-// best on the onsets heard, and it steers its running beat towards them.
-// Where the beats and the half-beats sound alike, the first sound of the
-// music (or of music starting again after a stop) says which are the beats,
-// and they stay so while the two do. The
-// tempo is held through silence, noise and breaks once found, and through
-// music heard at its half or double. Music that clearly goes on at another
-// tempo, for twice as long as the tracker hears at once, lets it go: no
-// beat then, and the next sure tempo starts a new one (a tapped downbeat is
-// forgotten with the old). While a beat is held, its bar phase only ever
-// moves forward while time does.
+// tempo, the bar phase and its confidence at any moment of the stream.
+//
+// Every tenth of a second it listens to the last seconds: the tempo heard
+// there (the same estimator as the whole-track map), and where the beats of
+// the held tempo fall, by the same dynamic programme as the whole-track map
+// run over just those seconds (a causal Ellis tracker). It steers a running
+// beat towards them. What it does with each listen depends on its state:
+//
+//   listening   no beat; a listen sure of a pulse makes it tentative
+//   tentative   a pulse heard once; heard again, the beat locks to it
+//   locked      the held pulse is heard: its tempo and phase are followed
+//   holding     nothing sure is heard (a break, silence, noise): the beat
+//               runs on, steered only where its beats are clearly heard
+//   relocking   another pulse is heard: once it lasts, it is the new beat
+//
+// A pulse is a tempo up to its half and double: the three are the same beats
+// counted at three levels, and any of them keeps the beats on the beat. At
+// lock the level is the prior's pick (the tempos listeners tap) unless the
+// music settles it; later music that settles it the other way moves it,
+// without moving a beat, since a level's beats are all beats of the others.
+// While a beat is held, its bar phase only moves forward while time does.
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/audio/beat_info.h"
 #include "host/audio/onset_strength.h"
+#include "host/audio/tempo_estimate.h"
 
 class LiveBeatTracker {
 public:
+    enum class State { kListening, kTentative, kLocked, kHolding, kRelocking };
+
     bool Start(int sampleRate, std::string* error);
     void Feed(const float* samples, std::size_t count);
     // Seconds of audio fed so far: the stream's "now".
@@ -31,50 +41,27 @@ public:
     BeatInfo At(double t);
     // Makes the beat nearest to t the first of its bar.
     void Tap(double t);
+    State state() const { return m_.state; }
 
 private:
-    void Listen();
-    // When the music heard last started, in stream seconds: its first sound
-    // within 40 dB of the loudest of the last seconds, after half a second of
-    // silence or nothing but silence since the stream's start; none where it
-    // was playing before the stretch heard began, or all is silent.
-    std::optional<double> MusicStarted() const;
-
-    // Where beats of a period (frames) fall best on the newest `beats` beats
-    // of a salience, and their half-beats.
-    struct Phase {
-        double bestOffset = 0.0, bestScore = -1.0;  // frames back from the newest, and how well
-        double meanScore = 0.0;                     // over every offset
-        double halfOffset = 0.0, halfScore = -1.0;  // the half-beats, where strongest within a tenth of a beat
-        // The beats stand out from their half-beats by no more than the
-        // first sound decides at.
-        bool HalvesAlike() const;
-    };
-    static Phase WeighPhase(const std::vector<float>& salience, double period, int beats);
-
     // Beat number as a line through time: beat meanIndex falls at meanTime.
     struct BeatLine {
         double meanIndex = 0.0;
         double meanTime = 0.0;
-        double period = 0.0;
+        double period = 0.0;  // seconds
         double IndexAt(double t) const { return meanIndex + (t - meanTime) / period; }
         double TimeOf(double index) const { return meanTime + (index - meanIndex) * period; }
     };
-
-    OnsetStrength onsets_;
-    int sampleRate_ = 0;
-    std::vector<float> fresh_;
-    std::vector<float> freshBands_;
-    // The latest samples, enough to take the level of each new frame; sample
-    // recent_[0] is sample recentFirst_ of the stream.
-    std::vector<float> recent_;
-    std::size_t recentFirst_ = 0;
-    // A value heard in place of the held one (a tempo, a phase), and in how
-    // many listens in a row.
+    // Where the beats of a period fall on the last seconds heard.
+    struct HeardBeats {
+        double time = 0.0;     // the latest beat placed, in stream seconds
+        double half = 0.0;     // the half-beat before it, where it sounds strongest
+        bool alike = false;    // the half-beats sound about as strong as the beats
+    };
+    // A value heard in place of the held one, and in how many listens in a row.
     struct Rival {
         double value = 0.0;
         int heard = 0;
-        // Hears v once more: in a row when same(the last rival) says it is the same.
         template <class Same>
         int Hear(double v, Same same) {
             heard = heard > 0 && same(value) ? heard + 1 : 1;
@@ -83,20 +70,27 @@ private:
         }
     };
 
-    // The beat held and what may yet move it; letting a tempo go forgets it.
-    struct Beat {
-        bool locked = false;             // a confident tempo was found
-        bool phaseBySound = false;       // its phase was the first sound's: the beats and half-beats sound alike
-        double started = 0.0;            // when the music last started again after a stop
-        bool restarted = false;          // and its first sound is yet to choose
-        BeatLine held;                   // the running beat
-        Rival rivalTempo;                // a different tempo heard lately, BPM (before a lock: the one to lock to)
-        Rival rivalPhase;                // a different phase, in beats from the running one
-        Rival elsewhere;                 // clearly periodic music at another tempo, sure or not
-        double downbeat = 0.0;           // the index that starts a bar
-        double lastTime = -1.0;          // the previous moment asked for
-        double lastIndex = 0.0;          // and its beat index
-    };
+    void Listen();
+    void Follow(const TempoEstimate& heard, bool pulseSure, bool levelSure);
+    void LockTo(double period);
+    // How far what was heard moves the running beat: not at all; towards
+    // beats near it; or to another phase, once that has lasted.
+    enum class Steering { kHold, kNudge, kFollow };
+    void Steer(double period, Steering how);
+    HeardBeats BeatsOf(double period) const;
+    // The beat to steer towards: where the half-beats sound as strong as the
+    // beats, the music's recent first sound says which they are, or else
+    // the running beat's side stays.
+    double Chosen(const HeardBeats& beats, double period) const;
+    void HearStarts();
+
+    OnsetStrength onsets_;
+    int sampleRate_ = 0;
+    std::vector<float> fresh_;
+    // The latest samples, enough to take the level of each new frame; sample
+    // recent_[0] is sample recentFirst_ of the stream.
+    std::vector<float> recent_;
+    std::size_t recentFirst_ = 0;
 
     // What the tracker has learnt of the music; a new start forgets it.
     struct Learnt {
@@ -105,8 +99,20 @@ private:
         std::vector<float> levels;       // and the loudness of the same frames
         std::size_t firstFrame = 0;      // the stream frame of strength[0]
         std::size_t sinceListened = 0;   // frames since the last Listen
-        double heardUntil = -1.0;        // the time of the newest frame at the last Listen
         float confidence = 0.0f;
-        Beat beat;
+        State state = State::kListening;
+        BeatLine held;                   // the running beat, once locked
+        bool levelSure = false;          // the music settled its level
+        double otherLevel = 0.0;         // else the level it may as well be, as a ratio to held
+        Rival candidate;                 // the pulse heard while tentative or relocking, BPM
+        Rival level;                     // the other level, settled by the music
+        Rival phase;                     // a different phase, in beats from the running one
+        int phaseHeld = 0;               // listens that heard the held pulse on the running phase
+        double started = -1.0;           // when the music last started after silence; <0: not heard
+        double heardUntil = -1.0;        // the newest frame's time at the last listen
+        Rival elsewhere;                 // clearly periodic music at another tempo, sure or not
+        double downbeat = 0.0;           // the index that starts a bar
+        double lastTime = -1.0;          // the previous moment asked for
+        double lastIndex = 0.0;          // and its beat index
     } m_;
 };

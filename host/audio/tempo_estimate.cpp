@@ -272,6 +272,7 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
         if (near(c.bpm, bpm) || (dotted < grid.size() && near(c.bpm, grid[dotted].bpm))) continue;
         const bool half = near(c.bpm, 0.5 * bpm), twice = near(c.bpm, 2.0 * bpm);
         if ((half && halfSettled) || (twice && doubleSettled)) continue;
+        if ((half || twice) && score[i] > octave) best.otherLevel = half ? 0.5 : 2.0;
         double& strongest = half || twice ? octave : rival;
         strongest = std::max(strongest, score[i]);
     }
@@ -286,8 +287,8 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
     // and generated tracks no stretch of music scored 0.5 with a wrong tempo,
     // on the songs 2 % did, and noise, hum and silence stay below.
     const float periodic = std::clamp((best.periodicity - 0.25f) / 0.3f, 0.0f, 1.0f);
-    const float standsOut = static_cast<float>(std::min(std::clamp(otherMargin / (2.0 * kRivalMargin), 0.0, 1.0),
-                                                        std::clamp(octaveMargin / (2.0 * kOctaveMargin), 0.0, 1.0)));
+    const float beatsOthers = static_cast<float>(std::clamp(otherMargin / (2.0 * kRivalMargin), 0.0, 1.0));
+    const float beatsOctaves = static_cast<float>(std::clamp(octaveMargin / (2.0 * kOctaveMargin), 0.0, 1.0));
     // Music repeats at its beat and in its bars. A tempo two thirds or four
     // thirds of the true one can fit the beats of a stretch as well (a kick
     // on every dotted quarter, a tresillo), but its bar cuts across the
@@ -298,7 +299,9 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
         const double heard = lag + 1.0 < static_cast<double>(r.size()) ? PeakNear(r, lag) : 0.0;
         return static_cast<float>(std::clamp((heard - least) / 0.3 + 0.5, 0.0, 1.0));
     };
-    best.confidence = std::min({periodic, standsOut, repeats(period, kBeatRepeats), repeats(4.0 * period, kBarRepeats)});
+    const float repeated = std::min(repeats(period, kBeatRepeats), repeats(4.0 * period, kBarRepeats));
+    best.pulseConfidence = std::min({periodic, beatsOthers, repeated});
+    best.confidence = std::min(best.pulseConfidence, beatsOctaves);
     return best;
 }
 

@@ -21,6 +21,14 @@ struct TempoEstimate {
     float margin = 0.0f;       // how far the chosen tempo beats its rivals, 0 to 1
     float confidence = 0.0f;   // 0 to 1; kTempoConfident and above is to be believed: a tempo
                                // that stands out from its rivals, whose beat and bar the music repeats
+    // The same, but for the pulse whichever octave of it is counted: the
+    // tempo, its half and its double are one pulse heard at three levels,
+    // and only tempos of other pulses are rivals. At least confidence.
+    float pulseConfidence = 0.0f;
+    // Where the music does not settle between the tempo and its half or
+    // double, the level it may as well be, as a ratio to bpm (0.5 or 2); 0
+    // where it settles it.
+    double otherLevel = 0.0;
 };
 
 constexpr float kTempoConfident = 0.5f;

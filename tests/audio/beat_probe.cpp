@@ -64,8 +64,8 @@ int Probe(const std::string& path) {
     std::printf(",\"windows\":[");
     for (std::size_t from = 0; from + window <= strength.size(); from += step) {
         const TempoEstimate e = EstimateTempo(strength.data() + from, snare.data() + from, window, onsets.FrameRate());
-        std::printf("%s[%.2f,%.3f,%.3f,%.3f,%.3f]", from ? "," : "", onsets.FrameTime(from + window),
-                    e.bpm, e.periodicity, e.margin, e.confidence);
+        std::printf("%s[%.2f,%.3f,%.3f,%.3f,%.3f,%.3f]", from ? "," : "", onsets.FrameTime(from + window),
+                    e.bpm, e.periodicity, e.margin, e.confidence, e.pulseConfidence);
     }
     std::printf("]");
 

@@ -222,11 +222,17 @@ TEST_P(Backbeat, SettlesTheBeatOrStaysUnsure) {
         EXPECT_NEAR(map.HeardTempo(), spec.bpm, 1.0);
     }
 
+    // Live, a tempo may be handed on before its level is settled: the
+    // prior's guess between the tempo and its half or double, saying so
+    // and naming the other. Never any other tempo.
     const LiveRun run = RunLive(track);
     for (std::size_t i = 0; i < run.infos.size(); ++i) {
-        if (run.infos[i].hasTempo) {
-            EXPECT_NEAR(run.infos[i].bpm, spec.bpm, 2.0) << "live at " << run.times[i];
-        }
+        const BeatInfo& info = run.infos[i];
+        if (!info.hasTempo) continue;
+        if (std::fabs(info.bpm - spec.bpm) <= 2.0) continue;
+        EXPECT_TRUE(std::fabs(info.bpm - 2.0 * spec.bpm) <= 2.0 || std::fabs(info.bpm - 0.5 * spec.bpm) <= 2.0)
+            << info.bpm << " BPM live at " << run.times[i];
+        EXPECT_NEAR(info.otherBpm, spec.bpm, 2.0) << "a guessed level names the other, at " << run.times[i];
     }
     if (GetParam().settled) {
         ASSERT_GE(run.lockedAt, 0.0) << "live never found the beat";
@@ -269,12 +275,11 @@ TEST(TempoChange, FollowedWithinAFewBars) {
 
 // Three against two or four against three on the held beat is what a
 // dotted figure or a hemiola plays over the same metre: the beat holds
-// through such a passage (Impulslogik-Zen's dotted-eighth outro was handed on
-// at four thirds of its tempo), and is followed only once it has lasted
-// longer than one does. Half or double the held tempo is the same pulse at
-// another level, and is never followed (Socceroos-Progress went from its 200
-// to 100 for a minute where a figure of three, three and two eighths reads
-// as either).
+// through such a passage (a dotted-eighth outro was handed on at four thirds
+// of its tempo), and is followed only once it has lasted longer than one
+// does. Half or double a settled tempo is the same pulse at another level,
+// and is never followed (a song went from its 200 to 100 for a minute where
+// a figure of three, three and two eighths reads as either).
 struct RelatedTempoCase {
     const char* name;
     double from, to;
@@ -308,23 +313,22 @@ INSTANTIATE_TEST_SUITE_P(Passages, RelatedTempo,
                                            RelatedTempoCase{"HalfTime", 160.0, 80.0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A held tempo that the music leaves for good, for a tempo the tracker never
-// becomes sure of (hats on the eighths at 87 are as much 174), is let go:
-// the fixed tempo stands, not a tempo the music no longer plays.
-TEST(HeldTempo, LetGoWhenTheMusicGoesOnAtAnotherTempo) {
+// A held tempo that the music leaves for good, for a pulse whose level the
+// tracker cannot settle (hats on the eighths at 87 are as much 174), gives
+// way to that pulse at one of its levels: never a tempo the music no longer
+// plays, nor one it never played.
+TEST(HeldTempo, GivesWayWhenTheMusicGoesOnAtAnotherPulse) {
     const LiveRun run = RunLive(GenerateTrack(ChangingTempo(Sound::kGroove, 130.0, 87.0, 36.0, 0.0)));
     ASSERT_NEAR(InfoAt(run, 9.5).bpm, 130.0, 1.0) << "the first tempo is followed";
-    // Held through the first 16 s of the new music (a passage three against
-    // two would be no longer), let go within a few more.
-    EXPECT_TRUE(InfoAt(run, 25.0).hasTempo);
+    const auto isNew = [](float bpm) { return std::fabs(bpm - 87.0f) <= 1.0f || std::fabs(bpm - 174.0f) <= 2.0f; };
     for (std::size_t i = 0; i < run.times.size(); ++i) {
         const BeatInfo& info = run.infos[i];
         if (!info.hasTempo) continue;
-        // The old tempo is held through a bar or two of the new music, and
-        // never is anything but the old tempo handed on.
-        EXPECT_NEAR(info.bpm, 130.0, 1.0) << "at " << run.times[i];
+        EXPECT_TRUE(std::fabs(info.bpm - 130.0f) <= 1.0f || (run.times[i] > 10.0 && isNew(info.bpm)))
+            << info.bpm << " BPM at " << run.times[i];
     }
-    EXPECT_FALSE(InfoAt(run, 32.0).hasTempo) << "130 still held";
+    const BeatInfo late = InfoAt(run, 25.0);
+    EXPECT_TRUE(late.hasTempo && isNew(late.bpm)) << late.bpm << " BPM at 25 s";
 }
 
 // The loudness rise hears a sound start out of a rest, not a change of pitch
