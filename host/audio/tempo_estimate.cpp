@@ -41,6 +41,9 @@ BeatShape ShapeOf(const std::vector<double>& x, double period) {
 
 constexpr double kLeastSpread = 0.01;
 
+// A stretch too short to hold two beats of this tempo says nothing of any.
+constexpr double kLeastTempoHeard = 80.0;
+
 // Smoothed over about 20 ms: onsets played a little early or late (swing, a
 // human drummer) still line up.
 std::vector<double> Smoothed(const float* strength, std::size_t count, double frameRate) {
@@ -130,8 +133,9 @@ double PriorWeight(double bpm, const TempoPrior& prior) {
 TempoEvidence::TempoEvidence(const float* strength, const float* snare, std::size_t count, double frameRate)
     : count_(count), frameRate_(frameRate) {
     const double longest = 60.0 * frameRate / kTempoSearchRange.slowest;
-    // At least two of the slowest beats must fit in the stretch.
-    if (count < static_cast<std::size_t>(2.0 * longest) + 2) return;
+    // At least two beats of a slow tempo must fit in the stretch; slower
+    // tempos have no evidence in it until they do.
+    if (count < static_cast<std::size_t>(2.0 * 60.0 * frameRate / kLeastTempoHeard) + 2) return;
 
     smoothed_ = Smoothed(strength, count, frameRate);
     for (double v : smoothed_) level_ += v;
