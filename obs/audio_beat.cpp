@@ -195,7 +195,7 @@ std::string AudioBeat::Status() {
     const BeatInfo latest = core_.music() ? core_.music()->Latest() : BeatInfo();
     if (!latest.hasTempo) return "Beat from '" + name_ + "': listening, the fixed tempo for now";
     char text[160];
-    std::snprintf(text, sizeof text, "Beat from '%s': %.1f BPM, %.0f%% sure", name_.c_str(),
-                  latest.bpm, latest.confidence * 100.0f);
+    std::snprintf(text, sizeof text, "Beat from '%s': %s, %.0f%% sure", name_.c_str(),
+                  TempoText(latest).c_str(), latest.confidence * 100.0f);
     return text;
 }

@@ -231,7 +231,7 @@ std::vector<ViewAction> ParamPanel::Draw(PanelState& state, const LiveClock& clo
         else if (state.heard.ended)
             ImGui::TextDisabled("track ended; the beat is the tempo's, %.1f BPM", state.bpm);
         else if (b.hasTempo)
-            ImGui::Text("heard %.1f BPM, %.0f%% sure", b.bpm, b.confidence * 100.0f);
+            ImGui::Text("heard %s, %.0f%% sure", TempoText(b).c_str(), b.confidence * 100.0f);
         else
             ImGui::TextDisabled("listening, %.0f%% sure", b.confidence * 100.0f);
     }
