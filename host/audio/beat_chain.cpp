@@ -39,3 +39,13 @@ std::vector<std::size_t> BestBeatChain(const std::vector<double>& salience,
     std::reverse(frames.begin(), frames.end());
     return frames;
 }
+
+std::size_t StrongestNear(const std::vector<double>& salience, double frame, double reach) {
+    const long from = std::max(0L, std::lround(frame - reach));
+    const long to = std::min(static_cast<long>(salience.size()) - 1, std::lround(frame + reach));
+    if (from > to) return salience.size();
+    std::size_t best = static_cast<std::size_t>(std::clamp(std::lround(frame), from, to));
+    for (long j = from; j <= to; ++j)
+        if (salience[static_cast<std::size_t>(j)] > salience[best]) best = static_cast<std::size_t>(j);
+    return best;
+}

@@ -20,3 +20,7 @@ constexpr double kBeatTightness = 800.0;
 // frame; the chain ends at its best score within the last period.
 std::vector<std::size_t> BestBeatChain(const std::vector<double>& salience,
                                        const std::function<double(double)>& periodAt);
+
+// The strongest frame of a salience within reach (frames) of a frame;
+// salience.size() where that is past the end.
+std::size_t StrongestNear(const std::vector<double>& salience, double frame, double reach);

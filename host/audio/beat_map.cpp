@@ -38,18 +38,6 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The strongest frame of the salience within kHalfBeatReach of a period of a
-// frame; salience.size() where that is past the end.
-std::size_t StrongestNear(const std::vector<double>& salience, double frame, double period) {
-    const long from = std::max(0L, std::lround(frame - kHalfBeatReach * period));
-    const long to = std::min(static_cast<long>(salience.size()) - 1, std::lround(frame + kHalfBeatReach * period));
-    if (from > to) return salience.size();
-    std::size_t best = static_cast<std::size_t>(std::clamp(std::lround(frame), from, to));
-    for (long j = from; j <= to; ++j)
-        if (salience[static_cast<std::size_t>(j)] > salience[best]) best = static_cast<std::size_t>(j);
-    return best;
-}
-
 // The placed beats slide over to the other half of the grid where their gaps
 // add up to about half a beat more or less than the period (a whole beat
 // more or less keeps them on their side) within this many gaps:
@@ -86,7 +74,7 @@ std::size_t PutOnFirstSound(std::vector<std::size_t>& frames, std::size_t first,
         const double period = periodAt(static_cast<double>(frames[k]));
         const double next = k + 1 < end ? static_cast<double>(frames[k + 1]) : frames[k] + period;
         offGrid.push_back(off);
-        halfway.push_back(StrongestNear(salience, 0.5 * (static_cast<double>(frames[k]) + next), period));
+        halfway.push_back(StrongestNear(salience, 0.5 * (static_cast<double>(frames[k]) + next), kHalfBeatReach * period));
         const double here = salience[frames[k]];
         const double there = halfway.back() < salience.size() ? salience[halfway.back()] : 0.0;
         on += off ? there : here;
@@ -112,7 +100,7 @@ std::size_t PutOnFirstSound(std::vector<std::size_t>& frames, std::size_t first,
             // between them, not two or none.
             const double period = periodAt(static_cast<double>(f));
             const double gap = static_cast<double>(f) - static_cast<double>(moved.back());
-            const std::size_t between = StrongestNear(salience, 0.5 * static_cast<double>(moved.back() + f), period);
+            const std::size_t between = StrongestNear(salience, 0.5 * static_cast<double>(moved.back() + f), kHalfBeatReach * period);
             if (gap < 0.75 * period) {
                 moved.back() = between;
                 continue;

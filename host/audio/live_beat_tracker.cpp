@@ -32,13 +32,6 @@ constexpr double kCrossRhythms[] = {1.5, 2.0 / 3.0, 4.0 / 3.0, 0.75};
 // listens in a row are sure of it: as long as the tracker hears at once,
 // since a half-time bar or a double-time fill is no change of level.
 constexpr int kLevelListens = kHearListens;
-// Music this periodic (the estimator's periodicity) that goes on at another
-// pulse, sure of it or not, for twice as long as the tracker hears at once
-// no longer has the held beat: it is let go and the fixed tempo stands until
-// a pulse is sure again. Twice as long: a passage three against two, which
-// takes over only after kHearSeconds sure, is not let go sooner unsure.
-constexpr double kClearlyPeriodic = 0.55;
-constexpr int kLetGoListens = 2 * kHearListens;
 // The latest beats placed on the last seconds, each carried forward by the
 // period, give where the beat is heard now: one alone jitters with the
 // player's timing.
@@ -171,7 +164,7 @@ void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool le
     const bool octave = heard.period > 0.0 && AtOctave(ratio);
     if (pulseSure && (same || octave)) {
         m_.state = State::kLocked;
-        m_.candidate = m_.elsewhere = Rival();
+        m_.candidate = Rival();
         if (same) {
             m_.level = Rival();
             if (levelSure) m_.levelSure = true, m_.otherLevel = 0.0;
@@ -205,7 +198,7 @@ void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool le
         m_.state = State::kRelocking;
         const int needed = AtCrossRhythm(ratio) ? kHearListens : kRivalListens;
         if (m_.candidate.Hear(heard.bpm, [&heard](double last) { return AtRatio(heard.bpm / last, 1.0); }) >= needed) {
-            m_.candidate = m_.elsewhere = Rival();
+            m_.candidate = Rival();
             LockTo(period);
             m_.levelSure = levelSure;
             m_.otherLevel = heard.otherLevel;
@@ -216,21 +209,6 @@ void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool le
     }
     m_.state = State::kHolding;
     m_.candidate = Rival();
-    // Music that clearly goes on at another pulse, listen after listen, lets
-    // the held beat go.
-    if (heard.period > 0.0 && heard.periodicity >= kClearlyPeriodic && !same && !octave) {
-        if (m_.elsewhere.Hear(heard.bpm, [&heard](double last) { return AtRatio(heard.bpm / last, 1.0); }) >=
-            kLetGoListens) {
-            // Forgotten with it: its tempo, its level and a tapped downbeat.
-            m_.state = State::kListening;
-            m_.elsewhere = m_.level = m_.phase = Rival();
-            m_.held = BeatLine();
-            m_.downbeat = 0.0;
-            return;
-        }
-    } else {
-        m_.elsewhere = Rival();
-    }
     // The held pulse heard, if not surely (a breakdown over the kick, a
     // bassline alone), still nudges the beat; at the held level, its tempo
     // too.
@@ -309,18 +287,13 @@ LiveBeatTracker::HeardBeats LiveBeatTracker::BeatsOf(double period) const {
     const std::size_t n = std::min<std::size_t>(kAnchorBeats, chain.size() - 1);
     if (n == 0) return heard;
     double at = 0.0, halfAt = 0.0, on = 0.0, between = 0.0;
-    const long reach = std::lround(kHalfBeatReach * frames);
     for (std::size_t k = chain.size() - n; k < chain.size(); ++k) {
         const double ahead = static_cast<double>(chain.size() - 1 - k) * frames;
-        const long middle = std::lround(0.5 * static_cast<double>(chain[k - 1] + chain[k]));
-        long strongest = middle;
-        const long last = static_cast<long>(x.size()) - 1;
-        for (long j = std::max(0L, middle - reach); j <= std::min(last, middle + reach); ++j)
-            if (x[static_cast<std::size_t>(j)] > x[static_cast<std::size_t>(strongest)]) strongest = j;
+        const std::size_t half = StrongestNear(x, 0.5 * static_cast<double>(chain[k - 1] + chain[k]), kHalfBeatReach * frames);
         at += static_cast<double>(chain[k]) + ahead;
-        halfAt += static_cast<double>(strongest) + ahead + 0.5 * frames;
+        halfAt += static_cast<double>(half) + ahead + 0.5 * frames;
         on += x[chain[k]];
-        between += x[static_cast<std::size_t>(strongest)];
+        between += x[half];
     }
     const double first = onsets_.FrameTime(m_.firstFrame);
     heard.time = first + at / static_cast<double>(n) / rate;

@@ -110,7 +110,6 @@ private:
         int phaseHeld = 0;               // listens that heard the held pulse on the running phase
         double started = -1.0;           // when the music last started after silence; <0: not heard
         double heardUntil = -1.0;        // the newest frame's time at the last listen
-        Rival elsewhere;                 // clearly periodic music at another tempo, sure or not
         double downbeat = 0.0;           // the index that starts a bar
         double lastTime = -1.0;          // the previous moment asked for
         double lastIndex = 0.0;          // and its beat index
