@@ -946,8 +946,10 @@ def failures_of(rows):
         if r["confident"] and not r["acc1"]:
             failures.append(f"{r['name']}: confident ({r['confidence']:.2f}) at {r['tempo']:.1f} BPM, "
                             f"truth {r['truth']:.1f}")
-        if r["live_wrong"] is not None:
-            failures.append(f"{r['name']}: live hands on a wrong tempo from {r['live_wrong']:.1f} s")
+        # Live, the prior may guess between the tempo and its half or double
+        # until the music settles it; any other tempo is wrong.
+        if r["live_wrong_allowed"] is not None:
+            failures.append(f"{r['name']}: live hands on a wrong tempo from {r['live_wrong_allowed']:.1f} s")
         if not r["acc2"]:
             failures.append(f"{r['name']}: {r['tempo']:.1f} BPM is no octave of {r['truth']:.1f}")
     for r in rows:

@@ -78,9 +78,9 @@ void AudioFollowing::Heard() {
     const BeatInfo& heard = heard_.beat;
     if (heard.hasTempo && std::fabs(heard.bpm - saidBpm_) >= 1.0f) {
         saidBpm_ = heard.bpm;
-        char said[80];
-        std::snprintf(said, sizeof said, "audio tempo %.1f BPM, confidence %.2f", heard.bpm,
-                      heard.confidence);
+        char said[112];
+        std::snprintf(said, sizeof said, "audio tempo %s at %.2f s, confidence %.2f", TempoText(heard).c_str(),
+                      clock_.time(), heard.confidence);
         say_(said);
     }
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "host/core/track_playback.h"
 #include "host/core/whole_track_music.h"
 #include "support/run_program.h"
+#include "support/virtual_display.h"
 
 namespace {
 
@@ -229,6 +232,40 @@ TEST_F(RecordedMusic, AMappingRendersTheSameTwiceAndMovesWithTheMusic) {
         EXPECT_GT(*std::max_element(begin, begin + 30), 0.8) << "second from frame " << from;
         EXPECT_LT(*std::min_element(begin, begin + 30), 0.5) << "second from frame " << from;
     }
+}
+
+// The view, playing a recorded loop, hands on its tempo at the true tempo or
+// its half or double within 8 beats of the loop's start, and never another.
+TEST_F(RecordedMusic, TheViewFollowsARecordedLoopWithinEightBeats) {
+    constexpr double kLoopBpm = 142.0;  // house_loop01: 4 beats in 1.690 s
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.Start(800, 600, &error)) << error;
+    const fs::path work = fs::path(BEAT_EVAL_DIR) / "view_follows_loop";
+    fs::create_directories(work);
+    const fs::path script = work / "script.txt";
+    std::ofstream(script) << "wait 180\nquit\n";
+    const testrun::Outcome run = testrun::RunProgram(
+        {FXHOST_PATH, "view", "--size", "160x90", "--window", "560x400", "--fps", "30", "--audio",
+         (kEval / "house_loop01.wav").string(), "--script", script.string()},
+        work, display.name());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string mark = "audio tempo ";
+    std::size_t told = 0;
+    for (std::size_t at = run.err.find(mark); at != std::string::npos; at = run.err.find(mark, at + 1), ++told) {
+        const double bpm = std::atof(run.err.c_str() + at + mark.size());
+        const std::size_t when = run.err.find(" at ", at);
+        ASSERT_NE(when, std::string::npos) << run.err;
+        const double seconds = std::atof(run.err.c_str() + when + 4);
+        const bool allowed = std::fabs(bpm - kLoopBpm) <= 0.04 * kLoopBpm ||
+                             std::fabs(bpm - 2.0 * kLoopBpm) <= 0.08 * kLoopBpm ||
+                             std::fabs(bpm - 0.5 * kLoopBpm) <= 0.02 * kLoopBpm;
+        EXPECT_TRUE(allowed) << bpm << " BPM at " << seconds << " s";
+        if (told == 0) {
+            EXPECT_LE(seconds * kLoopBpm / 60.0, 8.0) << "first told at " << seconds << " s";
+        }
+    }
+    EXPECT_GT(told, 0u) << run.err;
 }
 
 }  // namespace

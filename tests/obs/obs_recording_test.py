@@ -292,19 +292,38 @@ def fxhost_reference(args, picture, settings, out, extra=()):
     run(cmd)
 
 
-def check_beat(home, bpm=TRACK_BPM, tolerance=1.0):
+def log_seconds(line):
+    """The time of an OBS log line ("HH:MM:SS.mmm: ..."), in seconds."""
+    h, m, s = line.split(": ", 1)[0].split(":")
+    return int(h) * 3600 + int(m) * 60 + float(s)
+
+
+def check_beat(home, bpm=TRACK_BPM, tolerance=1.0, levels=(1.0,), within_beats=None):
+    """The filter followed the music at one of its levels (the true tempo,
+    or its half or double where those are allowed), first within so many
+    beats of hearing it where asked, and let it go when it was removed."""
     with open(obs_log(home), errors="replace") as f:
         lines = f.read().splitlines()
     removed = next((i for i, l in enumerate(lines) if "test: removed Music" in l), None)
     if removed is None:
         fail("the script did not remove the music source; see %s" % obs_log(home))
     mark = "[FFGL Effect] beat from 'Music': "
-    tempos = [float(l.split(mark)[1].split()[0]) for l in lines[:removed] if mark in l]
+    told = [l for l in lines[:removed] if mark in l]
+    tempos = [float(l.split(mark)[1].split()[0]) for l in told]
     print("tempos logged while the music played: %s" % tempos)
     if not tempos:
         fail("the filter logged no tempo from the music; see %s" % obs_log(home))
-    if abs(tempos[-1] - bpm) > tolerance:
-        fail("the filter followed %.1f BPM, not the track's %.1f" % (tempos[-1], bpm))
+    for tempo in tempos:
+        if not any(abs(tempo - bpm * m) <= tolerance * m for m in levels):
+            fail("the filter followed %.1f BPM, not the track's %.1f" % (tempo, bpm))
+    if within_beats is not None:
+        heard = next((l for l in lines if "[FFGL Effect] 'Music' is heard" in l), None)
+        if heard is None:
+            fail("the filter never said it heard the music; see %s" % obs_log(home))
+        beats = (log_seconds(told[0]) - log_seconds(heard)) * bpm / 60.0
+        print("first tempo %.1f beats after the music was heard" % beats)
+        if beats > within_beats:
+            fail("the first tempo came %.1f beats after the music, more than %d" % (beats, within_beats))
     after = lines[removed:]
     if not any("'Music' is gone; back to the fixed tempo" in l for l in after):
         fail("removing the source did not return the filter to its fixed tempo")
@@ -480,7 +499,7 @@ def main():
     check_log(home, ["obs-ffgl-host"])
     if args.case == "beat":
         if args.music:
-            check_beat(home, args.music_bpm, 0.04 * args.music_bpm)
+            check_beat(home, args.music_bpm, 0.04 * args.music_bpm, levels=(0.5, 1.0, 2.0), within_beats=8)
         else:
             check_beat(home)
         return
