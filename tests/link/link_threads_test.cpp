@@ -6,9 +6,11 @@
 // multicasts): any race fails the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -70,6 +72,41 @@ TEST(LinkThreads, FramesProposalsAndStatusLinesRunTogether) {
     render.join();
     status.join();
     EXPECT_GT(frames.load(), 10);
+}
+
+// The bar a frame is sent is the session's bar at the moment the frame is
+// made: against the other peer's bar at that same moment of Link's clock,
+// within 5 ms, at the session's tempo and after the other peer changes it.
+TEST(LinkThreads, TheBarSentIsTheSessionsWithinFiveMilliseconds) {
+    if (!std::getenv("SILKRUN_LINK_NAMESPACE")) GTEST_SKIP() << "only inside the Link tests' namespace";
+    LinkSession dj, view;
+    std::string error;
+    ASSERT_TRUE(dj.Join(128.0, &error)) << error;
+    ASSERT_TRUE(view.Join(120.0, &error)) << error;
+    ASSERT_TRUE(Within(Clock::now() + std::chrono::seconds(10), [&] { return view.Now().peers > 0; }))
+        << "the two sessions never met";
+    for (double bpm : {128.0, 140.0}) {
+        // The two may have met on either's first tempo: the DJ sets the session's.
+        dj.ProposeTempo(bpm);
+        ASSERT_TRUE(Within(Clock::now() + std::chrono::seconds(5),
+                           [&] { return std::fabs(view.Now().bpm - bpm) < 0.01; }))
+            << "the session's " << bpm << " BPM did not arrive: " << view.Now().bpm;
+        double worst = 0.0;
+        for (int frame = 0; frame < 100; ++frame) {
+            const HeardMusic heard = view.At(0.0);
+            const LinkMoment sent = view.LatestMoment();
+            const LinkMoment theirs = dj.Now();
+            ASSERT_TRUE(heard.beat.has_value());
+            // The other peer's beat at the moment the frame read the session.
+            const double beat = theirs.beatPhase - (theirs.micros - sent.micros) * 1e-6 * theirs.bpm / 60.0;
+            double apart = 4.0 * heard.beat->barPhase - beat;
+            apart -= 4.0 * std::round(apart / 4.0);
+            worst = std::max(worst, std::fabs(apart) * 60.0 / bpm);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        std::printf("%.0f BPM: the bar sent lies at most %.3f ms from the other peer's\n", bpm, worst * 1e3);
+        EXPECT_LT(worst, 0.005) << bpm << " BPM";
+    }
 }
 
 }  // namespace
