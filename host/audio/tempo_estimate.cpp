@@ -304,8 +304,13 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
         return static_cast<float>(std::clamp((heard - least) / 0.3 + 0.5, 0.0, 1.0));
     };
     const float repeated = std::min(repeats(period, kBeatRepeats), repeats(4.0 * period, kBarRepeats));
-    best.pulseConfidence = std::min({periodic, beatsOthers, repeated});
-    best.confidence = std::min(best.pulseConfidence, beatsOctaves);
+    // The pulse, heard before a whole bar fits, is tested on the half bar:
+    // the bar of its faster level.
+    const bool barFits = 4.0 * period + 1.0 < static_cast<double>(r.size());
+    const float pulseRepeated =
+        barFits ? repeated : std::min(repeats(period, kBeatRepeats), repeats(2.0 * period, kBarRepeats));
+    best.pulseConfidence = std::min({periodic, beatsOthers, pulseRepeated});
+    best.confidence = std::min({periodic, beatsOthers, repeated, beatsOctaves});
     return best;
 }
 
