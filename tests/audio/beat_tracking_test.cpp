@@ -805,6 +805,51 @@ TEST(LiveBeatPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
     }
 }
 
+// The tracker's states as music takes it through them: nothing until it is
+// sure of a pulse, then tentative, locked; a change of tempo is relocking
+// before the new beat is locked; the music stopping is holding, the beat
+// running on at the tempo held.
+TEST(LiveStates, FollowTheMusicThroughAChangeAndAStop) {
+    using State = LiveBeatTracker::State;
+    TrackSpec spec = ChangingTempo(Sound::kDrums, 120.0, 150.0, 22.0, 0.02);
+    GeneratedTrack track = GenerateTrack(spec);
+    // Then silence, longer than the tracker hears at once.
+    track.samples.resize(track.samples.size() + static_cast<std::size_t>(10 * track.rate), 0.0f);
+    LiveBeatTracker tracker;
+    std::string error;
+    ASSERT_TRUE(tracker.Start(track.rate, &error)) << error;
+    std::vector<State> seen;
+    std::vector<double> when;
+    const std::size_t block = static_cast<std::size_t>(track.rate / 100);
+    for (std::size_t at = 0; at + block <= track.samples.size(); at += block) {
+        tracker.Feed(track.samples.data() + at, block);
+        if (seen.empty() || seen.back() != tracker.state()) {
+            seen.push_back(tracker.state());
+            when.push_back(tracker.Time());
+        }
+    }
+    std::string told;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        told += std::to_string(static_cast<int>(seen[i])) + "@" + std::to_string(when[i]) + " ";
+    // In this order, each at least once (a passing state may come and go).
+    const State order[] = {State::kListening, State::kTentative, State::kLocked, State::kRelocking,
+                           State::kLocked, State::kHolding};
+    std::size_t next = 0;
+    for (State s : seen)
+        if (next < std::size(order) && s == order[next]) ++next;
+    EXPECT_EQ(next, std::size(order)) << told;
+    EXPECT_EQ(seen.back(), State::kHolding) << told;
+    const BeatInfo held = tracker.At(tracker.Time());
+    EXPECT_TRUE(held.hasTempo);
+    EXPECT_NEAR(held.bpm, 150.0, 1.5) << "the new tempo runs on through the stop";
+    // Relocking starts only after the change.
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] == State::kRelocking) {
+            EXPECT_GT(when[i], 10.0) << told;
+        }
+    }
+}
+
 TEST(RateAndBlocks, AnyRateAndBlockSize) {
     for (int rate : {22050, 48000}) {
         TrackSpec spec;
