@@ -183,7 +183,8 @@ void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool le
         m_.level = Rival();
         // The beat nearest the latest heard keeps its place; at the slower
         // level, the beats kept are those the music places its slower beats on.
-        const double index = std::round(m_.held.IndexAt(BeatsOf(period).time));
+        const HeardBeats slower = BeatsOf(period);
+        const double index = std::round(m_.held.IndexAt(slower.found ? slower.time : Time()));
         const double scale = 1.0 / ratio > 1.5 ? 2.0 : 0.5;
         const BeatLine before = m_.held;
         m_.held = BeatLine{std::round(index * scale), before.TimeOf(index), period};
@@ -216,7 +217,8 @@ void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool le
 }
 
 void LiveBeatTracker::LockTo(double period) {
-    const double beat = Chosen(BeatsOf(period), period);
+    const HeardBeats beats = BeatsOf(period);
+    const double beat = beats.found ? Chosen(beats, period) : Time();
     const bool locked = m_.held.period > 0.0;
     // A new tempo's beats are numbered on from the running beat.
     const double index = locked ? std::round(m_.held.IndexAt(beat)) : 0.0;
@@ -232,7 +234,8 @@ void LiveBeatTracker::Steer(double period, Steering how) {
         m_.held = BeatLine{index, m_.held.TimeOf(index), period};
         return;
     }
-    const double beat = Chosen(BeatsOf(period), period);
+    const HeardBeats beats = BeatsOf(period);
+    const double beat = beats.found ? Chosen(beats, period) : m_.held.TimeOf(std::round(m_.held.IndexAt(Time())));
     const double index = std::round(m_.held.IndexAt(beat));
     const double expected = m_.held.TimeOf(index);
     const double shift = (beat - expected) / m_.held.period;
@@ -296,6 +299,7 @@ LiveBeatTracker::HeardBeats LiveBeatTracker::BeatsOf(double period) const {
         between += x[half];
     }
     const double first = onsets_.FrameTime(m_.firstFrame);
+    heard.found = true;
     heard.time = first + at / static_cast<double>(n) / rate;
     heard.half = first + halfAt / static_cast<double>(n) / rate - 0.5 * period;
     heard.alike = !(on > kFirstSoundDecides * between);

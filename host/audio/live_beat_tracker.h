@@ -54,6 +54,7 @@ private:
     };
     // Where the beats of a period fall on the last seconds heard.
     struct HeardBeats {
+        bool found = false;    // two beats or more fit in what is heard
         double time = 0.0;     // the latest beat placed, in stream seconds
         double half = 0.0;     // the half-beat before it, where it sounds strongest
         bool alike = false;    // the half-beats sound about as strong as the beats
