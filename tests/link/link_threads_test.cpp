@@ -30,14 +30,22 @@ bool Within(Clock::time_point deadline, const std::function<bool()>& done) {
     return done();
 }
 
-TEST(LinkThreads, FramesProposalsAndStatusLinesRunTogether) {
-    if (!std::getenv("SILKRUN_LINK_NAMESPACE")) GTEST_SKIP() << "only inside the Link tests' namespace";
+// Two peers, "the DJ" and "the view", that have found each other; only
+// inside the Link tests' namespace (Link multicasts).
+class LinkThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("SILKRUN_LINK_NAMESPACE")) GTEST_SKIP() << "only inside the Link tests' namespace";
+        std::string error;
+        ASSERT_TRUE(dj.Join(128.0, &error)) << error;
+        ASSERT_TRUE(view.Join(120.0, &error)) << error;
+        ASSERT_TRUE(Within(Clock::now() + std::chrono::seconds(10), [&] { return view.Now().peers > 0; }))
+            << "the two sessions never met";
+    }
     LinkSession dj, view;
-    std::string error;
-    ASSERT_TRUE(dj.Join(128.0, &error)) << error;
-    ASSERT_TRUE(view.Join(120.0, &error)) << error;
-    ASSERT_TRUE(Within(Clock::now() + std::chrono::seconds(10), [&] { return view.Now().peers > 0; }))
-        << "the two sessions never met";
+};
+
+TEST_F(LinkThreads, FramesProposalsAndStatusLinesRunTogether) {
 
     std::atomic<bool> stop{false};
     std::atomic<int> frames{0};
@@ -77,14 +85,7 @@ TEST(LinkThreads, FramesProposalsAndStatusLinesRunTogether) {
 // The bar a frame is sent is the session's bar at the moment the frame is
 // made: against the other peer's bar at that same moment of Link's clock,
 // within 5 ms, at the session's tempo and after the other peer changes it.
-TEST(LinkThreads, TheBarSentIsTheSessionsWithinFiveMilliseconds) {
-    if (!std::getenv("SILKRUN_LINK_NAMESPACE")) GTEST_SKIP() << "only inside the Link tests' namespace";
-    LinkSession dj, view;
-    std::string error;
-    ASSERT_TRUE(dj.Join(128.0, &error)) << error;
-    ASSERT_TRUE(view.Join(120.0, &error)) << error;
-    ASSERT_TRUE(Within(Clock::now() + std::chrono::seconds(10), [&] { return view.Now().peers > 0; }))
-        << "the two sessions never met";
+TEST_F(LinkThreads, TheBarSentIsTheSessionsWithinFiveMilliseconds) {
     for (double bpm : {128.0, 140.0}) {
         // The two may have met on either's first tempo: the DJ sets the session's.
         dj.ProposeTempo(bpm);
