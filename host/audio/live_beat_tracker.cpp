@@ -79,14 +79,14 @@ bool LiveBeatTracker::Start(int sampleRate, std::string* error) {
 void LiveBeatTracker::Feed(const float* samples, std::size_t count) {
     recent_.insert(recent_.end(), samples, samples + count);
     fresh_.clear();
-    std::vector<float> bands;
-    onsets_.Feed(samples, count, fresh_, &bands);
+    freshBands_.clear();
+    onsets_.Feed(samples, count, fresh_, &freshBands_);
     const std::size_t keep = static_cast<std::size_t>(kHearSeconds * onsets_.FrameRate());
     for (std::size_t f = 0; f < fresh_.size(); ++f) {
         const std::size_t frame = m_.firstFrame + m_.strength.size();
         const long centre = std::lround(onsets_.FrameTime(frame) * sampleRate_) - static_cast<long>(recentFirst_);
         m_.strength.push_back(fresh_[f]);
-        m_.snare.push_back(SnareOf(bands.data() + f * kOnsetBands));
+        m_.snare.push_back(SnareOf(freshBands_.data() + f * kOnsetBands));
         m_.levels.push_back(LevelAround(recent_.data(), recent_.size(), centre, sampleRate_));
         if (++m_.sinceListened >= static_cast<std::size_t>(kListenSeconds * onsets_.FrameRate())) {
             if (m_.strength.size() > keep) {
@@ -150,10 +150,7 @@ void LiveBeatTracker::Listen() {
         m_.state = State::kTentative;
     } else {
         m_.candidate = Rival();
-        LockTo(heard.period / onsets_.FrameRate());
-        m_.levelSure = levelSure;
-        m_.otherLevel = heard.otherLevel;
-        m_.downbeat = 0.0;
+        LockTo(heard, levelSure);
     }
 }
 
@@ -200,9 +197,7 @@ void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool le
         const int needed = AtCrossRhythm(ratio) ? kHearListens : kRivalListens;
         if (m_.candidate.Hear(heard.bpm, [&heard](double last) { return AtRatio(heard.bpm / last, 1.0); }) >= needed) {
             m_.candidate = Rival();
-            LockTo(period);
-            m_.levelSure = levelSure;
-            m_.otherLevel = heard.otherLevel;
+            LockTo(heard, levelSure);
             return;
         }
         Steer(m_.held.period, Steering::kHold);
@@ -211,12 +206,12 @@ void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool le
     m_.state = State::kHolding;
     m_.candidate = Rival();
     // The held pulse heard, if not surely (a breakdown over the kick, a
-    // bassline alone), still nudges the beat; at the held level, its tempo
-    // too.
+    // bassline alone), still nudges the beat towards its beats.
     Steer(m_.held.period, same || octave ? Steering::kNudge : Steering::kHold);
 }
 
-void LiveBeatTracker::LockTo(double period) {
+void LiveBeatTracker::LockTo(const TempoEstimate& heard, bool levelSure) {
+    const double period = heard.period / onsets_.FrameRate();
     const HeardBeats beats = BeatsOf(period);
     const double beat = beats.found ? Chosen(beats, period) : Time();
     const bool locked = m_.held.period > 0.0;
@@ -226,6 +221,8 @@ void LiveBeatTracker::LockTo(double period) {
     m_.state = State::kLocked;
     m_.phase = m_.level = Rival();
     m_.phaseHeld = 0;
+    m_.levelSure = levelSure;
+    m_.otherLevel = heard.otherLevel;
 }
 
 void LiveBeatTracker::Steer(double period, Steering how) {

@@ -12,7 +12,7 @@
 //   tentative   a pulse heard once; heard again, the beat locks to it
 //   locked      the held pulse is heard: its tempo and phase are followed
 //   holding     nothing sure is heard (a break, silence, noise): the beat
-//               runs on, steered only where its beats are clearly heard
+//               runs on, nudged where the held pulse is still heard
 //   relocking   another pulse is heard: once it lasts, it is the new beat
 //
 // A pulse is a tempo up to its half and double: the three are the same beats
@@ -73,7 +73,9 @@ private:
 
     void Listen();
     void Follow(const TempoEstimate& heard, bool pulseSure, bool levelSure);
-    void LockTo(double period);
+    // Locks to the tempo heard: a new beat, numbered on from the running one
+    // where there is one.
+    void LockTo(const TempoEstimate& heard, bool levelSure);
     // How far what was heard moves the running beat: not at all; towards
     // beats near it; or to another phase, once that has lasted.
     enum class Steering { kHold, kNudge, kFollow };
@@ -87,7 +89,8 @@ private:
 
     OnsetStrength onsets_;
     int sampleRate_ = 0;
-    std::vector<float> fresh_;
+    std::vector<float> fresh_;       // each Feed's new frames, kept to spare the audio thread allocations
+    std::vector<float> freshBands_;  // and their bands
     // The latest samples, enough to take the level of each new frame; sample
     // recent_[0] is sample recentFirst_ of the stream.
     std::vector<float> recent_;
