@@ -303,14 +303,13 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
         const double heard = lag + 1.0 < static_cast<double>(r.size()) ? PeakNear(r, lag) : 0.0;
         return static_cast<float>(std::clamp((heard - least) / 0.3 + 0.5, 0.0, 1.0));
     };
-    const float repeated = std::min(repeats(period, kBeatRepeats), repeats(4.0 * period, kBarRepeats));
+    const float onBeat = repeats(period, kBeatRepeats), onBar = repeats(4.0 * period, kBarRepeats);
     // The pulse, heard before a whole bar fits, is tested on the half bar:
     // the bar of its faster level.
     const bool barFits = 4.0 * period + 1.0 < static_cast<double>(r.size());
-    const float pulseRepeated =
-        barFits ? repeated : std::min(repeats(period, kBeatRepeats), repeats(2.0 * period, kBarRepeats));
-    best.pulseConfidence = std::min({periodic, beatsOthers, pulseRepeated});
-    best.confidence = std::min({periodic, beatsOthers, repeated, beatsOctaves});
+    const float onPulseBar = barFits ? onBar : repeats(2.0 * period, kBarRepeats);
+    best.pulseConfidence = std::min({periodic, beatsOthers, onBeat, onPulseBar});
+    best.confidence = std::min({periodic, beatsOthers, onBeat, onBar, beatsOctaves});
     return best;
 }
 
