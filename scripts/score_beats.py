@@ -780,30 +780,30 @@ def score(track, probe):
     truth = track["bpm"]
     # A track that changes tempo is judged at the mean of its two tempos.
     judged = truth * 1.05 if "change" in track else truth
-
-    def judged_beats(found):
-        return while_playing(found, track)
+    # Each list of beats found, as far as the music plays.
+    placed, given, theirs = (while_playing(found, track) for found in
+                             (ours["all_beats"], ours["live_beats"], aubio_beats))
     row = {
         "name": track["name"], "kind": track["kind"], "source": track["source"],
         "half": SOURCES[track["source"]], "truth": truth, "tempo": tempo,
         "confidence": ours["confidence"] if confident else ours["heard_confidence"],
         "confident": confident, "acc1": acc1(tempo, judged), "allowed": allowed(tempo, judged),
-        "acc2": acc2(tempo, judged), "f": f_measure(judged_beats(ours["all_beats"]), track["beats"]),
-        "f_allowed": f_allowed(judged_beats(ours["all_beats"]), track["beats"]),
+        "acc2": acc2(tempo, judged), "f": f_measure(placed, track["beats"]),
+        "f_allowed": f_allowed(placed, track["beats"]),
         "windows": [[w[0], acc1(w[1], truth_at(track, w[0] - 4)), acc2(w[1], truth_at(track, w[0] - 4))] + w[2:]
                     for w in ours["windows"] if not unjudged(track, w[0] - HEARD, w[0])],
         "aubio_tempo": aubio_bpm, "aubio_acc1": acc1(aubio_bpm, judged),
         "aubio_allowed": allowed(aubio_bpm, judged), "aubio_acc2": acc2(aubio_bpm, judged),
-        "aubio_f": f_measure(judged_beats(aubio_beats), track["beats"]),
-        "aubio_f_allowed": f_allowed(judged_beats(aubio_beats), track["beats"]),
+        "aubio_f": f_measure(theirs, track["beats"]),
+        "aubio_f_allowed": f_allowed(theirs, track["beats"]),
         "lock_beats": live_lock(track, ours["live"]),
         "lock_allowed": live_lock(track, ours["live"], allowed),
         "live_wrong": live_wrong(track, ours["live"]),
         "live_wrong_allowed": live_wrong(track, ours["live"], allowed),
         "live_off_octave": live_wrong(track, ours["live"], acc2) is not None,
         "live_never": all(bpm <= 0 for _, bpm, _ in ours["live"]),
-        "live_f": f_measure(judged_beats(ours["live_beats"]), track["beats"]),
-        "live_f_allowed": f_allowed(judged_beats(ours["live_beats"]), track["beats"]),
+        "live_f": f_measure(given, track["beats"]),
+        "live_f_allowed": f_allowed(given, track["beats"]),
         "live_final": ours["live"][-1][1] if ours["live"] else 0.0,
         "off_grid": track.get("off_grid", []), "unsteady": track.get("unsteady", []),
     }

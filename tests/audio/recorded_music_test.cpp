@@ -238,6 +238,7 @@ TEST_F(RecordedMusic, AMappingRendersTheSameTwiceAndMovesWithTheMusic) {
 // its half or double within 8 beats of the loop's start, and never another.
 TEST_F(RecordedMusic, TheViewFollowsARecordedLoopWithinEightBeats) {
     constexpr double kLoopBpm = 142.0;  // house_loop01: 4 beats in 1.690 s
+    constexpr double kLevels[] = {0.5, 1.0, 2.0};
     VirtualDisplay display;
     std::string error;
     ASSERT_TRUE(display.Start(800, 600, &error)) << error;
@@ -257,9 +258,10 @@ TEST_F(RecordedMusic, TheViewFollowsARecordedLoopWithinEightBeats) {
         const std::size_t when = run.err.find(" at ", at);
         ASSERT_NE(when, std::string::npos) << run.err;
         const double seconds = std::atof(run.err.c_str() + when + 4);
-        const bool allowed = std::fabs(bpm - kLoopBpm) <= 0.04 * kLoopBpm ||
-                             std::fabs(bpm - 2.0 * kLoopBpm) <= 0.08 * kLoopBpm ||
-                             std::fabs(bpm - 0.5 * kLoopBpm) <= 0.02 * kLoopBpm;
+        // Within 4 % of the tempo, its half or its double.
+        const bool allowed = std::any_of(std::begin(kLevels), std::end(kLevels), [bpm](double level) {
+            return std::fabs(bpm - level * kLoopBpm) <= 0.04 * level * kLoopBpm;
+        });
         EXPECT_TRUE(allowed) << bpm << " BPM at " << seconds << " s";
         if (told == 0) {
             EXPECT_LE(seconds * kLoopBpm / 60.0, 8.0) << "first told at " << seconds << " s";
