@@ -3,9 +3,10 @@
 
 The music comes in sources, each in one half of the set (SOURCES below):
 - the tuning half: lmms-common's recorded loops and demo songs, the
-  generated tracks, and the grooves of some of mma's style families;
+  generated tracks, the grooves of some of mma's style families, and the
+  songs of openttd-openmsx (blues, shuffles and jazz among them);
 - the held-out half: the grooves of mma's other style families, and the
-  songs of simutrans-data and freedink-data.
+  songs of simutrans-data, freedink-data and planetblupi-music-midi.
 No tracker constant may be chosen by looking at the held-out half: tune on
 the tuning half, and read the held-out half only to learn how well the
 tracker does on music it was not tuned to. --check judges the tuning half
@@ -13,7 +14,8 @@ alone, so that no test can ask for a held-out result.
 
 Every package is Debian's, fetched with apt-get download and unpacked with
 dpkg -x into the work folder (never into the source tree): lmms-common,
-mma, simutrans-data, freedink-data, and fluid-soundfont-gm where the
+mma, openttd-openmsx, simutrans-data, freedink-data, planetblupi-music-midi,
+and fluid-soundfont-gm where the
 General MIDI soundfont is not installed. The lmms program renders the
 songs, mma (run from its unpacked package) turns each groove into MIDI, and
 fluidsynth renders MIDI. What cannot be had is skipped and listed.
@@ -131,8 +133,10 @@ SOURCES = {
     "mma ballad": HELD_OUT,
     "mma march": HELD_OUT,
     "mma country, folk and gospel": HELD_OUT,
+    "openmsx": TUNING,
     "simutrans": HELD_OUT,
     "freedink": HELD_OUT,
+    "blupi": HELD_OUT,
 }
 # mma's style files by family, each with the range of tempos the family is
 # played at (the groove's tempo is picked within it from its name, so it is
@@ -163,8 +167,10 @@ MMA_LIBRARY = "usr/share/mma"
 GROOVE_SECONDS = 24.0
 GROOVE_CHORDS = ["C", "Am", "F", "G7"]
 MIDI_SONGS = {
+    "openmsx": ("openttd-openmsx", "usr/share/games/openttd/baseset/openmsx"),
     "simutrans": ("simutrans-data", "usr/share/games/simutrans/music"),
     "freedink": ("freedink-data", "usr/share/games/dink"),
+    "blupi": ("planetblupi-music-midi", "usr/share/planetblupi/music"),
 }
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 # A MIDI file's notes follow its tempo map where this share of them sit on
@@ -706,11 +712,25 @@ def drums_in(track):
     return track.get("drums_in", track["beats"][0])
 
 
-def live_lock(track, live, right=acc1):
+# The live beat is on the beat once this many of its beats in a row (a bar)
+# fall on true beats.
+ON_BEAT_RUN = 4
+
+
+def on_beat(beat, truth, level):
+    """Whether a beat given at a level (LEVELS) falls on a true beat of that
+    level: at the half, any true beat (on one and three or on two and
+    four); at the double, a true beat or the point halfway to the next."""
+    beats = truth if level != 2.0 else level_beats(truth, 2.0)[0]
+    i = bisect.bisect_left(beats, beat - WINDOW)
+    return i < len(beats) and beats[i] <= beat + WINDOW
+
+
+def live_lock(track, live, beats, right=acc1):
     """Beats from when the drums come in until the live tempo is right and
-    stays right (up to a tempo change, if there is one), 0 when it was
-    right before; None if it never is. Stretches not judged count neither
-    way."""
+    stays right (up to a tempo change, if there is one), and the beats
+    given fall on the beat: 0 when they did before; None if they never do.
+    Stretches not judged count neither way."""
     end = track["change"][0] if "change" in track else track.get("end", SECONDS)
     truth = track["bpm"]
     spans = not_judged(track)
@@ -727,7 +747,23 @@ def live_lock(track, live, right=acc1):
             lock = None
     if lock is None:
         return None
-    return max(0.0, (lock - drums_in(track)) * truth / 60)
+    # From then on, the first beat that starts a bar's run on the beat, at
+    # the level of the tempo it was given at.
+    times = [t for t, _, _ in live]
+    run = 0
+    for b in beats:
+        if b < lock or overlaps(spans, b, b):
+            continue
+        if b >= end:
+            break
+        bpm = live[max(0, bisect.bisect_right(times, b) - 1)][1]
+        level = min(LEVELS, key=lambda m: abs(math.log(bpm / truth / m))) if bpm > 0 else 1.0
+        run = run + 1 if on_beat(b, track["beats"], level) else 0
+        if run == 1:
+            first = b
+        if run == ON_BEAT_RUN:
+            return max(0.0, (first - drums_in(track)) * truth / 60)
+    return None
 
 
 def live_wrong(track, live, right=acc1):
@@ -796,8 +832,8 @@ def score(track, probe):
         "aubio_allowed": allowed(aubio_bpm, judged), "aubio_acc2": acc2(aubio_bpm, judged),
         "aubio_f": f_measure(theirs, track["beats"]),
         "aubio_f_allowed": f_allowed(theirs, track["beats"]),
-        "lock_beats": live_lock(track, ours["live"]),
-        "lock_allowed": live_lock(track, ours["live"], allowed),
+        "lock_beats": live_lock(track, ours["live"], given),
+        "lock_allowed": live_lock(track, ours["live"], given, allowed),
         "live_wrong": live_wrong(track, ours["live"]),
         "live_wrong_allowed": live_wrong(track, ours["live"], allowed),
         "live_off_octave": live_wrong(track, ours["live"], acc2) is not None,

@@ -140,6 +140,33 @@ class AllowedLevels(unittest.TestCase):
                 self.assertEqual(score_beats.allowed(bpm, 120), loose)
 
 
+class LiveLock(unittest.TestCase):
+    """The live lock counts from when the tempo is right and the beats given
+    fall on the beat, at the level of the tempo given."""
+    TRACK = {"bpm": 120.0, "beats": grid(0.5, 40), "end": 20.0, "drums_in": 1.0}
+
+    @staticmethod
+    def live(bpm, from_time):
+        return [(t / 10, bpm if t / 10 >= from_time else 0.0, 0.5) for t in range(200)]
+
+    def test_the_lock_waits_for_the_beats_to_fall_on_the_beat(self):
+        cases = [
+            # (what, tempo given, from when, beats given, lock in beats strictly, at the allowed levels)
+            ("on the beat from 2 s", 120.0, 2.0, grid(0.5, 36, 2.0), 2.0, 2.0),
+            ("on the off-beats throughout", 120.0, 2.0, grid(0.5, 36, 2.25), None, None),
+            ("off-beats until 6 s, then on the beat", 120.0, 2.0,
+             grid(0.5, 8, 2.25) + grid(0.5, 28, 6.0), 10.0, 10.0),
+            ("half the tempo on the even beats", 60.0, 2.0, grid(1.0, 18, 2.5), None, 3.0),
+            ("twice the tempo, on beats and halfway", 240.0, 2.0, grid(0.25, 72, 2.0), None, 2.0),
+            ("two thirds of the tempo", 80.0, 2.0, grid(0.75, 24, 2.0), None, None),
+        ]
+        for what, bpm, start, beats, strict, loose in cases:
+            with self.subTest(what):
+                live = self.live(bpm, start)
+                self.assertEqual(score_beats.live_lock(self.TRACK, live, beats), strict)
+                self.assertEqual(score_beats.live_lock(self.TRACK, live, beats, score_beats.allowed), loose)
+
+
 class SteadyTempo(unittest.TestCase):
     def test_the_main_tempo_and_the_stretches_off_it(self):
         beats = grid(0.5, 41) + grid(1.0, 5, 21.0)  # 20 s at 120, then 4 s at 60
