@@ -3,8 +3,8 @@
 // mostly starts on its beat, and a loop always does. Where the onsets barely
 // tell the beats from the points halfway between them (off-beats as loud as
 // the beats: a bass or open hats on the "and", a bassline alone), the first
-// sound says which are the beats: for a whole track, and live when the
-// tracker first finds the beat and when music starts again after a stop.
+// sound says which are the beats: for a whole track, and live from when the
+// tracker first finds the beat (or music starts again after a stop) on.
 #include <cstddef>
 #include <vector>
 

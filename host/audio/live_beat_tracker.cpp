@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "framework/beat_tracker.h"
 #include "host/audio/beat_chain.h"
@@ -47,8 +48,9 @@ constexpr double kPhasePull = 0.3;
 constexpr double kPhaseJump = 0.2;
 constexpr double kSamePhase = 0.1;
 constexpr int kRivalPhaseListens = 20;
-// The first sound of the music speaks for its beat while the tracker could
-// still be hearing the music that followed it: twice as long as it hears.
+// The first sound of the music is found in time while the tracker could
+// still be hearing the music that followed it (twice as long as it hears);
+// after that, as the beat it fell on, counted on by the running beat.
 constexpr double kFirstSoundSpeaks = 2.0 * kHearSeconds;
 // A sound after this long a silence (every level 40 dB under the loudest of
 // the last seconds) is music starting, or starting again after a stop.
@@ -57,6 +59,8 @@ constexpr double kSilenceBeforeSound = 0.5;
 // half its 1024-sample window behind the newest sample, and its level reaches
 // a little either side of that.
 constexpr std::size_t kRecentSamples = 4096;
+// No first sound counted by the running beat.
+constexpr double kNoStart = std::numeric_limits<double>::quiet_NaN();
 
 bool AtRatio(double ratio, double to) { return std::fabs(std::log(ratio / to)) <= kSameTempo; }
 
@@ -118,6 +122,7 @@ void LiveBeatTracker::HearStarts() {
         const double started = std::max(0.0, onsets_.FrameTime(m_.firstFrame + k));
         if (started > m_.heardUntil) {
             m_.started = started;
+            m_.startIndex = kNoStart;
             m_.phaseHeld = 0;
         }
     }
@@ -137,6 +142,7 @@ void LiveBeatTracker::Listen() {
     const bool levelSure = pulseSure && heard.confidence >= kTempoConfident;
     if (m_.state != State::kListening && m_.state != State::kTentative) {
         Follow(heard, pulseSure, levelSure);
+        RememberStart();
         return;
     }
     const auto samePulse = [&heard](double bpm) {
@@ -151,7 +157,12 @@ void LiveBeatTracker::Listen() {
     } else {
         m_.candidate = Rival();
         LockTo(heard, levelSure);
+        RememberStart();
     }
+}
+
+void LiveBeatTracker::RememberStart() {
+    if (m_.started >= 0.0 && Time() - m_.started <= kFirstSoundSpeaks) m_.startIndex = m_.held.IndexAt(m_.started);
 }
 
 void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool levelSure) {
@@ -186,6 +197,7 @@ void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool le
         const BeatLine before = m_.held;
         m_.held = BeatLine{std::round(index * scale), before.TimeOf(index), period};
         m_.downbeat = std::round(m_.downbeat * scale);
+        m_.startIndex *= scale;
         if (m_.lastTime >= 0.0) m_.lastIndex = m_.held.IndexAt(m_.lastTime);
         m_.levelSure = true;
         m_.otherLevel = 0.0;
@@ -215,8 +227,10 @@ void LiveBeatTracker::LockTo(const TempoEstimate& heard, bool levelSure) {
     const HeardBeats beats = BeatsOf(period);
     const double beat = beats.found ? Chosen(beats, period) : Time();
     const bool locked = m_.held.period > 0.0;
-    // A new tempo's beats are numbered on from the running beat.
+    // A new tempo's beats are numbered on from the running beat. Its music
+    // did not start with the old tempo's first sound.
     const double index = locked ? std::round(m_.held.IndexAt(beat)) : 0.0;
+    m_.startIndex = kNoStart;
     m_.held = BeatLine{index, beat, period};
     m_.state = State::kLocked;
     m_.phase = m_.level = Rival();
@@ -257,6 +271,8 @@ void LiveBeatTracker::Steer(double period, Steering how) {
         }
         m_.phase = Rival();
         m_.phaseHeld = 0;
+        // The first sound stays where it fell, counted by the new phase.
+        m_.startIndex += index - m_.held.IndexAt(beat);
         m_.held = BeatLine{index, beat, period};
         return;
     }
@@ -305,8 +321,13 @@ LiveBeatTracker::HeardBeats LiveBeatTracker::BeatsOf(double period) const {
 
 double LiveBeatTracker::Chosen(const HeardBeats& beats, double period) const {
     if (!beats.alike) return beats.time;
-    if (m_.started >= 0.0 && Time() - m_.started <= kFirstSoundSpeaks) {
-        switch (WhereFirstSoundFalls((beats.time - m_.started) / period)) {
+    // While the first sound is recent, it is found in time; after that, in
+    // beats counted on from it by the running beat, which carry no error of
+    // the period however long ago it was.
+    const bool recent = m_.started >= 0.0 && Time() - m_.started <= kFirstSoundSpeaks;
+    const double lead = recent ? (beats.time - m_.started) / period : m_.held.IndexAt(beats.time) - m_.startIndex;
+    if (recent || !std::isnan(m_.startIndex)) {
+        switch (WhereFirstSoundFalls(lead)) {
             case FirstSoundFalls::OnBeat: return beats.time;
             case FirstSoundFalls::OnHalfBeat: return beats.half;
             case FirstSoundFalls::Between: break;

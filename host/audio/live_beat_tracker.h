@@ -22,6 +22,7 @@
 // without moving a beat, since a level's beats are all beats of the others.
 // While a beat is held, its bar phase only moves forward while time does.
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ private:
     // the running beat's side stays.
     double Chosen(const HeardBeats& beats, double period) const;
     void HearStarts();
+    // Counts the music's first sound in the running beat's beats while it
+    // is recent.
+    void RememberStart();
 
     OnsetStrength onsets_;
     int sampleRate_ = 0;
@@ -113,6 +117,7 @@ private:
         Rival phase;                     // a different phase, in beats from the running one
         int phaseHeld = 0;               // listens that heard the held pulse on the running phase
         double started = -1.0;           // when the music last started after silence; <0: not heard
+        double startIndex = std::numeric_limits<double>::quiet_NaN();  // and its beat index; NaN: not counted
         double heardUntil = -1.0;        // the newest frame's time at the last listen
         double downbeat = 0.0;           // the index that starts a bar
         double lastTime = -1.0;          // the previous moment asked for

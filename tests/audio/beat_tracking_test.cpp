@@ -805,6 +805,39 @@ TEST(LiveBeatPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
     }
 }
 
+// Long after the music started, a stretch whose off-beats sound louder than
+// its beats (a bass on the "and" pushed up) may move the beat onto them; once
+// the two sound alike again, the beat goes back to the one the music started
+// on, counted on through the stretch.
+TEST(LiveBeatPhase, BackOnTheFirstSoundsBeatAfterLouderOffBeats) {
+    constexpr double kBpm = 128.0, kSeconds = 52.0, kLoudFrom = 20.0, kLoudTo = 32.0, kCheckFrom = 40.0;
+    TrackSpec spec;
+    spec.sound = Sound::kGroove;
+    spec.bpm = kBpm;
+    spec.seconds = kSeconds;
+    spec.bass = 5.0;
+    GeneratedTrack track = GenerateTrack(spec);
+    TrackSpec loud = spec;
+    loud.bass = 30.0;
+    const GeneratedTrack louder = GenerateTrack(loud);
+    // The same groove on the same beats: only the bass's gain differs, cut
+    // in at bar lines.
+    const double bar = 4.0 * 60.0 / kBpm;
+    const auto at = [&](double t) { return static_cast<long>(std::round(t / bar) * bar * track.rate); };
+    std::copy(louder.samples.begin() + at(kLoudFrom), louder.samples.begin() + at(kLoudTo),
+              track.samples.begin() + at(kLoudFrom));
+    const LiveRun run = RunLive(track);
+    ASSERT_GE(run.lockedAt, 0.0);
+    std::size_t given = 0, on = 0;
+    for (double fired : run.beatsFired)
+        if (fired >= kCheckFrom) {
+            ++given;
+            on += NearestGap(track.beats, fired) <= 0.07;
+        }
+    EXPECT_GT(given, 15u);
+    EXPECT_GE(on * 10, given * 9) << on << " of " << given << " beats on the beat";
+}
+
 // The tracker's states as music takes it through them: nothing until it is
 // sure of a pulse, then tentative, locked; a change of tempo is relocking
 // before the new beat is locked; the music stopping is holding, the beat
