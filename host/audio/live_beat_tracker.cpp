@@ -52,6 +52,9 @@ constexpr int kRivalPhaseListens = 20;
 // still be hearing the music that followed it (twice as long as it hears);
 // after that, as the beat it fell on, counted on by the running beat.
 constexpr double kFirstSoundSpeaks = 2.0 * kHearSeconds;
+// Beats from the first sound over which its grid is still where it was: a
+// period heard 1 % off moves it less than a tenth of a beat over two bars.
+constexpr double kFirstSoundGrid = 2.0 * kBeatsPerBar;
 // A sound after this long a silence (every level 40 dB under the loudest of
 // the last seconds) is music starting, or starting again after a stop.
 constexpr double kSilenceBeforeSound = 0.5;
@@ -225,8 +228,16 @@ void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool le
 void LiveBeatTracker::LockTo(const TempoEstimate& heard, bool levelSure) {
     const double period = heard.period / onsets_.FrameRate();
     const HeardBeats beats = BeatsOf(period);
-    const double beat = beats.found ? Chosen(beats, period) : Time();
     const bool locked = m_.held.period > 0.0;
+    double beat = beats.found ? Chosen(beats, period) : Time();
+    // The first beat found, from the few beats heard since the music
+    // started, may fall between the first sound's beats and half-beats (a
+    // syncopated stab placed as the beat): where the first sound is still
+    // in what the tracker hears, the music started on a beat of its grid.
+    if (!locked && m_.started >= 0.0 && Time() - m_.started <= kHearSeconds) {
+        const double lead = (beat - m_.started) / period;
+        if (WhereFirstSoundFalls(lead) == FirstSoundFalls::Between) beat = m_.started + std::round(lead) * period;
+    }
     // A new tempo's beats are numbered on from the running beat. Its music
     // did not start with the old tempo's first sound.
     const double index = locked ? std::round(m_.held.IndexAt(beat)) : 0.0;
@@ -320,6 +331,12 @@ LiveBeatTracker::HeardBeats LiveBeatTracker::BeatsOf(double period) const {
 }
 
 double LiveBeatTracker::Chosen(const HeardBeats& beats, double period) const {
+    // Within two bars of the music's first sound, the few beats heard may
+    // place the beat between its beats and half-beats (a syncopated stab
+    // heard as the beat); the music started on a beat of its grid.
+    const double fromStart = (beats.time - m_.started) / period;
+    if (m_.started >= 0.0 && fromStart <= kFirstSoundGrid && WhereFirstSoundFalls(fromStart) == FirstSoundFalls::Between)
+        return m_.started + std::round(fromStart) * period;
     if (!beats.alike) return beats.time;
     // While the first sound is recent, it is found in time; after that, in
     // beats counted on from it by the running beat, which carry no error of

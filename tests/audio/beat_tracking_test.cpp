@@ -838,6 +838,32 @@ TEST(LiveBeatPhase, BackOnTheFirstSoundsBeatAfterLouderOffBeats) {
     EXPECT_GE(on * 10, given * 9) << on << " of " << given << " beats on the beat";
 }
 
+// A groove that opens with a loud stab a third of a beat after each beat:
+// the few beats heard when the tracker first locks put the beat on the
+// stabs, but the music started on the beat, and the beats given from the
+// lock on are on it.
+TEST(LiveBeatPhase, OnTheFirstSoundsGridFromTheLock) {
+    constexpr double kBpm = 128.0, kStabBars = 2.0;
+    TrackSpec spec;
+    spec.sound = Sound::kGroove;
+    spec.bpm = kBpm;
+    spec.seconds = 16.0;
+    GeneratedTrack track = GenerateTrack(spec);
+    // The groove a quarter as loud as the stabs over it.
+    for (float& v : track.samples) v *= 0.25f;
+    const double period = 60.0 / kBpm;
+    for (double beat = 0.0; beat < kStabBars * 4.0 * period; beat += period) {
+        const std::size_t from = static_cast<std::size_t>((beat + period / 3.0) * track.rate);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(0.03 * track.rate); ++i)
+            track.samples[from + i] += 0.9f * std::sin(0.35f * static_cast<float>(i)) * std::exp(-static_cast<float>(i) / 300.0f);
+    }
+    const LiveRun run = RunLive(track);
+    ASSERT_GE(run.lockedAt, 0.0);
+    ASSERT_GE(run.beatsFired.size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k)
+        EXPECT_LE(NearestGap(track.beats, run.beatsFired[k]), 0.07) << "beat " << k << " at " << run.beatsFired[k];
+}
+
 // The tracker's states as music takes it through them: nothing until it is
 // sure of a pulse, then tentative, locked; a change of tempo is relocking
 // before the new beat is locked; the music stopping is holding, the beat
