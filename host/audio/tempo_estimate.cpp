@@ -308,7 +308,12 @@ TempoEstimate TempoEvidence::Weigh(const TempoPrior& prior) const {
     // the bar of its faster level.
     const bool barFits = 4.0 * period + 1.0 < static_cast<double>(r.size());
     const float onPulseBar = barFits ? onBar : repeats(2.0 * period, kBarRepeats);
-    best.pulseConfidence = std::min({periodic, beatsOthers, onBeat, onPulseBar});
+    // And the pulse's beat repeats at one of its levels: a swung beat counted
+    // at its double has long and short gaps by turns, and repeats only at
+    // every other beat.
+    const bool slowerFits = 2.0 * period + 1.0 < static_cast<double>(r.size());
+    const float onPulseBeat = slowerFits ? std::max(onBeat, repeats(2.0 * period, kBeatRepeats)) : onBeat;
+    best.pulseConfidence = std::min({periodic, beatsOthers, onPulseBeat, onPulseBar});
     best.confidence = std::min({periodic, beatsOthers, onBeat, onBar, beatsOctaves});
     return best;
 }

@@ -864,6 +864,41 @@ TEST(LiveBeatPhase, OnTheFirstSoundsGridFromTheLock) {
         EXPECT_LE(NearestGap(track.beats, run.beatsFired[k]), 0.07) << "beat " << k << " at " << run.beatsFired[k];
 }
 
+// A slow groove with swung eighths: at the double of its tempo, the tempo
+// listeners tap, the gaps are long and short by turns, and only every other
+// beat repeats. It is one pulse, and the live beat locks on it at one of
+// its levels, on the beat.
+TEST(LiveBeatPhase, SwungEighthsLockAtOneOfTheirLevels) {
+    constexpr double kBpm = 64.0, kSeconds = 24.0;
+    TrackSpec spec;
+    spec.sound = Sound::kGroove;
+    spec.bpm = kBpm;
+    spec.swing = 0.17;
+    spec.seconds = kSeconds;
+    const GeneratedTrack track = GenerateTrack(spec);
+    const LiveRun run = RunLive(track);
+    ASSERT_GE(run.lockedAt, 0.0) << "never found the beat";
+    EXPECT_LT(run.lockedAt, 8.0);
+    for (std::size_t i = 0; i < run.infos.size(); ++i) {
+        const BeatInfo& info = run.infos[i];
+        if (!info.hasTempo) continue;
+        const auto near = [&info](double level) { return std::fabs(info.bpm / level - 1.0) <= 0.04; };
+        EXPECT_TRUE(near(kBpm) || near(2.0 * kBpm)) << info.bpm << " BPM at " << run.times[i];
+    }
+    // At the double, the points halfway between the beats are beats too.
+    std::vector<double> points;
+    for (std::size_t i = 0; i + 1 < track.beats.size(); ++i)
+        points.insert(points.end(), {track.beats[i], 0.5 * (track.beats[i] + track.beats[i + 1])});
+    std::size_t given = 0, on = 0;
+    for (double fired : run.beatsFired)
+        if (fired > run.lockedAt + 2.0 && fired < track.beats.back()) {
+            ++given;
+            on += NearestGap(points, fired) <= 0.07;
+        }
+    EXPECT_GT(given, 8u);
+    EXPECT_GE(on * 10, given * 9) << on << " of " << given << " beats on the beat";
+}
+
 // The tracker's states as music takes it through them: nothing until it is
 // sure of a pulse, then tentative, locked; a change of tempo is relocking
 // before the new beat is locked; the music stopping is holding, the beat
