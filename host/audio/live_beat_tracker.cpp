@@ -228,16 +228,8 @@ void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool le
 void LiveBeatTracker::LockTo(const TempoEstimate& heard, bool levelSure) {
     const double period = heard.period / onsets_.FrameRate();
     const HeardBeats beats = BeatsOf(period);
+    const double beat = beats.found ? Chosen(beats, period) : Time();
     const bool locked = m_.held.period > 0.0;
-    double beat = beats.found ? Chosen(beats, period) : Time();
-    // The first beat found, from the few beats heard since the music
-    // started, may fall between the first sound's beats and half-beats (a
-    // syncopated stab placed as the beat): where the first sound is still
-    // in what the tracker hears, the music started on a beat of its grid.
-    if (!locked && m_.started >= 0.0 && Time() - m_.started <= kHearSeconds) {
-        const double lead = (beat - m_.started) / period;
-        if (WhereFirstSoundFalls(lead) == FirstSoundFalls::Between) beat = m_.started + std::round(lead) * period;
-    }
     // A new tempo's beats are numbered on from the running beat. Its music
     // did not start with the old tempo's first sound.
     const double index = locked ? std::round(m_.held.IndexAt(beat)) : 0.0;
