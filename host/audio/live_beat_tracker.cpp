@@ -143,16 +143,13 @@ void LiveBeatTracker::Listen() {
     m_.confidence = heard.pulseConfidence;
     const bool pulseSure = heard.period > 0.0 && heard.pulseConfidence >= kTempoConfident;
     const bool levelSure = pulseSure && heard.confidence >= kTempoConfident;
-    if (m_.state != State::kListening && m_.state != State::kTentative) {
-        Follow(heard, pulseSure, levelSure);
-        RememberStart();
-        return;
-    }
     const auto samePulse = [&heard](double bpm) {
         const double ratio = heard.bpm / bpm;
         return AtRatio(ratio, 1.0) || AtOctave(ratio);
     };
-    if (!pulseSure) {
+    if (Beating()) {
+        Follow(heard, pulseSure, levelSure);
+    } else if (!pulseSure) {
         m_.state = State::kListening;
         m_.candidate = Rival();
     } else if (m_.candidate.Hear(heard.bpm, samePulse) < kFirstListens) {
@@ -160,12 +157,10 @@ void LiveBeatTracker::Listen() {
     } else {
         m_.candidate = Rival();
         LockTo(heard, levelSure);
-        RememberStart();
     }
-}
-
-void LiveBeatTracker::RememberStart() {
-    if (m_.started >= 0.0 && Time() - m_.started <= kFirstSoundSpeaks) m_.startIndex = m_.held.IndexAt(m_.started);
+    // While the first sound is recent, it is counted in the running beat's beats.
+    if (Beating() && m_.started >= 0.0 && Time() - m_.started <= kFirstSoundSpeaks)
+        m_.startIndex = m_.held.IndexAt(m_.started);
 }
 
 void LiveBeatTracker::Follow(const TempoEstimate& heard, bool pulseSure, bool levelSure) {
@@ -326,15 +321,16 @@ double LiveBeatTracker::Chosen(const HeardBeats& beats, double period) const {
     // Within two bars of the music's first sound, the few beats heard may
     // place the beat between its beats and half-beats (a syncopated stab
     // heard as the beat); the music started on a beat of its grid.
+    const bool heardStart = m_.started >= 0.0;
     const double fromStart = (beats.time - m_.started) / period;
-    if (m_.started >= 0.0 && fromStart <= kFirstSoundGrid && WhereFirstSoundFalls(fromStart) == FirstSoundFalls::Between)
+    if (heardStart && fromStart <= kFirstSoundGrid && WhereFirstSoundFalls(fromStart) == FirstSoundFalls::Between)
         return m_.started + std::round(fromStart) * period;
     if (!beats.alike) return beats.time;
     // While the first sound is recent, it is found in time; after that, in
     // beats counted on from it by the running beat, which carry no error of
     // the period however long ago it was.
-    const bool recent = m_.started >= 0.0 && Time() - m_.started <= kFirstSoundSpeaks;
-    const double lead = recent ? (beats.time - m_.started) / period : m_.held.IndexAt(beats.time) - m_.startIndex;
+    const bool recent = heardStart && Time() - m_.started <= kFirstSoundSpeaks;
+    const double lead = recent ? fromStart : m_.held.IndexAt(beats.time) - m_.startIndex;
     if (recent || !std::isnan(m_.startIndex)) {
         switch (WhereFirstSoundFalls(lead)) {
             case FirstSoundFalls::OnBeat: return beats.time;
@@ -353,7 +349,7 @@ double LiveBeatTracker::Chosen(const HeardBeats& beats, double period) const {
 BeatInfo LiveBeatTracker::At(double t) {
     BeatInfo info;
     info.confidence = m_.confidence;
-    if (m_.state == State::kListening || m_.state == State::kTentative) return info;
+    if (!Beating()) return info;
     const float bpm = static_cast<float>(60.0 / m_.held.period);
     if (!std::isfinite(bpm) || !fx::AcceptsTempo(bpm)) return info;
     double index = m_.held.IndexAt(t);
@@ -374,5 +370,5 @@ BeatInfo LiveBeatTracker::At(double t) {
 }
 
 void LiveBeatTracker::Tap(double t) {
-    if (m_.state != State::kListening && m_.state != State::kTentative) m_.downbeat = std::round(m_.held.IndexAt(t));
+    if (Beating()) m_.downbeat = std::round(m_.held.IndexAt(t));
 }

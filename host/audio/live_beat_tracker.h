@@ -82,14 +82,14 @@ private:
     enum class Steering { kHold, kNudge, kFollow };
     void Steer(double period, Steering how);
     HeardBeats BeatsOf(double period) const;
-    // The beat to steer towards: where the half-beats sound as strong as the
-    // beats, the music's recent first sound says which they are, or else
-    // the running beat's side stays.
+    // The beat to steer towards: within two bars of the music's first sound,
+    // on its grid; where the half-beats sound as strong as the beats, the
+    // first sound says which they are (in time while recent, then counted in
+    // beats), or else the running beat's side stays.
     double Chosen(const HeardBeats& beats, double period) const;
     void HearStarts();
-    // Counts the music's first sound in the running beat's beats while it
-    // is recent.
-    void RememberStart();
+    // A beat is running: locked, holding or relocking.
+    bool Beating() const { return m_.state != State::kListening && m_.state != State::kTentative; }
 
     OnsetStrength onsets_;
     int sampleRate_ = 0;
