@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 #include "host/audio/beat_info.h"
@@ -78,6 +79,22 @@ const BeatInfo& InfoAt(const LiveRun& run, double t) {
     const std::size_t i = static_cast<std::size_t>(
         std::lower_bound(run.times.begin(), run.times.end(), t) - run.times.begin());
     return run.infos[std::min(i, run.infos.size() - 1)];
+}
+
+// The beats the effect was given from `from` until `to`, and how many of them
+// fell on one of `beats` (within 70 ms).
+struct GivenOnBeat {
+    std::size_t given = 0, on = 0;
+};
+GivenOnBeat BeatsGivenOn(const LiveRun& run, const std::vector<double>& beats, double from,
+                         double to = std::numeric_limits<double>::infinity()) {
+    GivenOnBeat counted;
+    for (double fired : run.beatsFired)
+        if (fired >= from && fired < to) {
+            ++counted.given;
+            counted.on += NearestGap(beats, fired) <= 0.07;
+        }
+    return counted;
 }
 
 // The first time after `after` from which the live tempo is bpm (within 1)
@@ -697,14 +714,10 @@ TEST_P(LivePhase, HoldsOrFollows) {
             if (b >= c.from) b += c.shift * period;
 
     const LiveRun run = RunLive(track);
-    std::size_t given = 0, off = 0;
-    for (double fired : run.beatsFired)
-        if (fired >= c.checkFrom && fired < spec.seconds) {
-            ++given;
-            if (NearestGap(expected, fired) > 0.07) ++off;
-        }
-    std::printf("%s: %zu of %zu beats given from %.1f s are off the beat\n", c.name, off, given, c.checkFrom);
-    EXPECT_GT(given, 0u);
+    const GivenOnBeat counted = BeatsGivenOn(run, expected, c.checkFrom, spec.seconds);
+    const std::size_t off = counted.given - counted.on;
+    std::printf("%s: %zu of %zu beats given from %.1f s are off the beat\n", c.name, off, counted.given, c.checkFrom);
+    EXPECT_GT(counted.given, 0u);
     EXPECT_EQ(off, 0u);
 }
 
@@ -793,12 +806,7 @@ TEST(LiveBeatPhase, FirstSoundSettlesBeatsAndHalfBeatsAlike) {
             }
             const LiveRun run = RunLive(track);
             ASSERT_GE(run.lockedAt, 0.0) << what;
-            std::size_t given = 0, on = 0;
-            for (double fired : run.beatsFired)
-                if (fired >= std::max(checkFrom, run.lockedAt + 1.0)) {
-                    ++given;
-                    on += NearestGap(track.beats, fired) <= 0.07;
-                }
+            const auto [given, on] = BeatsGivenOn(run, track.beats, std::max(checkFrom, run.lockedAt + 1.0));
             EXPECT_GT(given, 10u) << what;
             EXPECT_GE(on * 10, given * 9) << what << ": " << on << " of " << given << " beats on the beat";
         }
@@ -828,12 +836,7 @@ TEST(LiveBeatPhase, BackOnTheFirstSoundsBeatAfterLouderOffBeats) {
               track.samples.begin() + at(kLoudFrom));
     const LiveRun run = RunLive(track);
     ASSERT_GE(run.lockedAt, 0.0);
-    std::size_t given = 0, on = 0;
-    for (double fired : run.beatsFired)
-        if (fired >= kCheckFrom) {
-            ++given;
-            on += NearestGap(track.beats, fired) <= 0.07;
-        }
+    const auto [given, on] = BeatsGivenOn(run, track.beats, kCheckFrom);
     EXPECT_GT(given, 15u);
     EXPECT_GE(on * 10, given * 9) << on << " of " << given << " beats on the beat";
 }
@@ -889,12 +892,7 @@ TEST(LiveBeatPhase, SwungEighthsLockAtOneOfTheirLevels) {
     std::vector<double> points;
     for (std::size_t i = 0; i + 1 < track.beats.size(); ++i)
         points.insert(points.end(), {track.beats[i], 0.5 * (track.beats[i] + track.beats[i + 1])});
-    std::size_t given = 0, on = 0;
-    for (double fired : run.beatsFired)
-        if (fired > run.lockedAt + 2.0 && fired < track.beats.back()) {
-            ++given;
-            on += NearestGap(points, fired) <= 0.07;
-        }
+    const auto [given, on] = BeatsGivenOn(run, points, run.lockedAt + 2.0, track.beats.back());
     EXPECT_GT(given, 8u);
     EXPECT_GE(on * 10, given * 9) << on << " of " << given << " beats on the beat";
 }
