@@ -628,6 +628,11 @@ def f_measure(found, truth):
 LEVELS = (1.0, 0.5, 2.0)
 
 
+def nearest_level(ratio):
+    """The allowed level nearest a found tempo's ratio to the true one."""
+    return min(LEVELS, key=lambda m: abs(math.log(ratio / m)))
+
+
 def level_beats(truth, level):
     """The true beats at an allowed level: every beat; every other beat, on
     either side; or every beat and the point halfway to the next."""
@@ -656,7 +661,7 @@ def f_allowed(found, truth):
     found_gap, true_gap = median_gap(found), median_gap(truth)
     if found_gap <= 0 or true_gap <= 0:
         return strict
-    level = min(LEVELS, key=lambda m: abs(math.log(true_gap / found_gap / m)))
+    level = nearest_level(true_gap / found_gap)
     return max([strict] + [f_measure(found, beats) for beats in level_beats(truth, level)])
 
 
@@ -757,7 +762,7 @@ def live_lock(track, live, beats, right=acc1):
         if b >= end:
             break
         bpm = live[max(0, bisect.bisect_right(times, b) - 1)][1]
-        level = min(LEVELS, key=lambda m: abs(math.log(bpm / truth / m))) if bpm > 0 else 1.0
+        level = nearest_level(bpm / truth) if bpm > 0 else 1.0
         run = run + 1 if on_beat(b, track["beats"], level) else 0
         if run == 1:
             first = b
